@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "about_window/unit3.h"
+
+#include "main_window/place_secondary_window.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+TForm3::TForm3(QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("About"));
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAccessibleName(QStringLiteral("TembraBASIC-Editor banner"));
+    Image1->setGeometry(0, 0, 264, 48);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/banner.png")).scaled(264, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(35, 63, 190, 68);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setWordWrap(true);
+    Label1->setText(QStringLiteral("TembraBASIC-Editor\n"
+                                   "Copyright \u00A9 2026 its developers\n"
+                                   "Free software: GNU GPL 3 or later\n"
+                                   "There is NO WARRANTY."));
+    Label1->setAccessibleName(Label1->text());
+
+    Button1 = new QPushButton(QStringLiteral("Done"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAccessibleName(QStringLiteral("Done"));
+    Button1->setGeometry(73, 152, 120, 25);
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+
+    setFocusProxy(Button1);
+}
+
+void TForm3::Button1Click()
+{
+    close();
+}
+
+void TForm3::resizeEvent(QResizeEvent*)
+{
+    PlaceSecondaryWindow(this, 263, 210);
+}

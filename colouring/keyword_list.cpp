@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "colouring/keyword_list.h"
+
+#include "toolkit/file_bytes.h"
+
+#include <algorithm>
+
+namespace {
+
+unsigned char upperAscii(unsigned char byte)
+{
+    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
+}
+
+// Orders byte strings ignoring the case of A-Z; ties are equal entries.
+bool lessIgnoringCase(std::string_view a, std::string_view b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return upperAscii(static_cast<unsigned char>(x)) < upperAscii(static_cast<unsigned char>(y));
+    });
+}
+
+// An upper-case letter or underscore, then upper-case letters, digits, '_', '-', '?', '!'.
+bool hasUpperWordShape(std::string_view entry)
+{
+    if (entry.empty())
+        return false;
+    const auto first = static_cast<unsigned char>(entry.front());
+    if (!((first >= 'A' && first <= 'Z') || first == '_'))
+        return false;
+    return std::all_of(entry.begin() + 1, entry.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '?' || c == '!';
+    });
+}
+
+std::vector<std::string_view> splitLines(std::string_view bytes)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') {
+            ++i;
+            continue;
+        }
+        lines.push_back(bytes.substr(start, i - start));
+        i += (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+        start = i;
+    }
+    if (start < bytes.size())
+        lines.push_back(bytes.substr(start));
+    return lines;
+}
+
+} // namespace
+
+KeywordList KeywordList::fromFileBytes(std::string_view bytes)
+{
+    KeywordList list;
+    for (std::string_view line : splitLines(bytes)) {
+        const auto place = std::lower_bound(list.entries_.begin(), list.entries_.end(), line,
+                                            [](const std::string& entry, std::string_view key) { return lessIgnoringCase(entry, key); });
+        if (place != list.entries_.end() && !lessIgnoringCase(line, *place))
+            continue; // equal ignoring case to an earlier line
+        list.entries_.insert(place, std::string(line));
+    }
+    for (const std::string& entry : list.entries_)
+        if (hasUpperWordShape(entry))
+            list.matchable_.insert(entry);
+    return list;
+}
+
+KeywordList KeywordList::fromFile(const std::string& path)
+{
+    return fromFileBytes(readFileBytes(path));
+}
+
+bool KeywordList::contains(std::string_view upperWord) const
+{
+    return matchable_.find(upperWord) != matchable_.end();
+}

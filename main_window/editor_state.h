@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "colouring/colour_scheme.h"
+
+#include <string>
+#include <vector>
+
+// The editor's state for the whole run. Paths are the system's bytes; the three
+// directories always end with '/'.
+struct EditorState {
+    std::string CurrentFile;    // the document's file; empty while untitled
+    std::string InterpreterPath;
+    std::string BinderPath;
+    std::string VexaBinderPath;
+    bool InterpreterFound = false; // found beside the program at start-up
+    bool BinderFound = false;
+    bool VexaBinderFound = false;
+    std::string WorkingDir;     // the directory most recently made current
+    std::string HomeDir;        // where the document and colour file dialogs open
+    std::string ConfigDir;      // holds the last-document file
+    ::ColorScheme ColorScheme;
+    std::string LastSearchText;
+    std::string LastToolOutput; // standard output of the last tool run
+};
+
+// What the start-up handler learns from outside the program: where the running
+// program lies, and the command-line arguments after the program name.
+struct StartupEnvironment {
+    std::string programPath;
+    std::vector<std::string> arguments;
+};

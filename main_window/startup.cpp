@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's start-up handler and the rules it shares with the document commands.
+#include "main_window/unit1.h"
+
+#include "toolkit/failure.h"
+#include "toolkit/file_bytes.h"
+#include "toolkit/folders.h"
+#include "toolkit/message_boxes.h"
+#include "toolkit/source_editor.h"
+#include "tools/tool_files.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+void TForm1::FormCreate()
+{
+    // The design colours, before any colour file can replace them.
+    State.ColorScheme.BackgroundColor = SynMemo1->backgroundColorValue();
+    State.ColorScheme.TextColor = SynMemo1->textColorValue();
+
+    State.VexaBinderFound = false;
+    State.InterpreterFound = false;
+    State.BinderPath.clear();
+    State.InterpreterPath.clear();
+    State.CurrentFile.clear();
+
+    UpdateStatusLine();
+
+    State.WorkingDir = directoryPart(environment_.programPath);
+    State.HomeDir = homeDirectory();
+    setCurrentDirectory(State.WorkingDir);
+
+    Memo1->clear();
+
+    // A keyword file that exists but cannot be read throws here and ends start-up.
+    if (isExistingFile("keywords.txt"))
+        Keywords = KeywordList::fromFile("keywords.txt");
+    else
+        showInformation(this, "Keywords.txt not found!");
+
+    DiscoverTools();
+
+    State.ConfigDir = configDirectory(ApplicationTitle);
+
+    if (!State.CurrentFile.empty())
+        loadStartupDocument();
+
+    if (!environment_.arguments.empty()) {
+        State.CurrentFile = environment_.arguments.front();
+        loadStartupDocument();
+    }
+
+    EnableToolCommands();
+}
+
+void TForm1::loadStartupDocument()
+{
+    try {
+        SynMemo1->loadBytes(readFileBytes(State.CurrentFile));
+    } catch (const Failure&) {
+        showInformation(this, "Error reading file: " + State.CurrentFile);
+        State.CurrentFile.clear();
+    }
+}
+
+void TForm1::DiscoverTools()
+{
+    struct Tool {
+        std::string_view fileName;
+        std::string& path;
+        bool& found;
+    };
+    const Tool tools[] = {
+        {InterpreterFileName, State.InterpreterPath, State.InterpreterFound},
+        {VexaBinderFileName, State.VexaBinderPath, State.VexaBinderFound},
+        {BinderFileName, State.BinderPath, State.BinderFound},
+    };
+    for (const Tool& tool : tools) {
+        const std::string name = findToolFile(State.WorkingDir, tool.fileName);
+        if (name.empty())
+            continue;
+        tool.path = State.WorkingDir + name;
+        tool.found = true;
+    }
+}
+
+void TForm1::EnableToolCommands()
+{
+    if (!State.InterpreterPath.empty() && !State.CurrentFile.empty()) {
+        speedRunApp->setEnabled(true);
+        menuRunApp->setEnabled(true);
+    }
+    if (!State.BinderPath.empty() && !State.CurrentFile.empty() && !State.InterpreterPath.empty()) {
+        speedCompile->setEnabled(true);
+        menuCompile->setEnabled(true);
+    }
+}

@@ -1,0 +1,272 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "main_window/unit1.h"
+
+#include "about_window/unit3.h"
+#include "colour_window/unit4.h"
+#include "main_window/status_line.h"
+#include "paths_window/unit2.h"
+#include "toolkit/command_guard.h"
+#include "toolkit/native_string.h"
+#include "toolkit/source_editor.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QIcon icon(const char* name)
+{
+    return QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(name)));
+}
+
+QAction* addItem(QMenu* menu, const char* objectName, const QString& caption, const char* iconName)
+{
+    auto* action = menu->addAction(icon(iconName), caption);
+    action->setObjectName(QLatin1String(objectName));
+    return action;
+}
+
+QMenu* addMenu(QMenuBar* bar, const char* objectName, const QString& caption)
+{
+    auto* menu = bar->addMenu(caption);
+    menu->setObjectName(QLatin1String(objectName));
+    menu->menuAction()->setObjectName(QLatin1String(objectName));
+    return menu;
+}
+
+} // namespace
+
+TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
+    : QMainWindow(parent), environment_(std::move(environment))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("VornicBASIC"));
+    move(370, 194);
+    resize(809, 622);
+
+    auto* client = new QWidget(this);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(client);
+
+    createToolBar();
+    column->addWidget(Panel1);
+
+    SynMemo1 = new SourceEditor(client);
+    SynMemo1->setObjectName(QStringLiteral("SynMemo1"));
+    SynMemo1->setAccessibleName(QStringLiteral("Source editor"));
+    column->addWidget(SynMemo1, 1);
+
+    Memo1 = new QPlainTextEdit(client);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setAccessibleName(QStringLiteral("Output"));
+    Memo1->setReadOnly(true);
+    Memo1->setFixedHeight(90);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Memo1->setPlainText(QStringLiteral("Memo1"));
+    column->addWidget(Memo1);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setAccessibleName(QStringLiteral("Status line"));
+    StatusBar1->setFixedHeight(23);
+    statusText_ = new QLabel(StatusBar1);
+    statusText_->setObjectName(QStringLiteral("StatusBar1Text"));
+    statusText_->setAccessibleName(QStringLiteral("Status line"));
+    StatusBar1->addWidget(statusText_, 1);
+    setStatusBar(StatusBar1);
+
+    createMenus();
+    createEditorPopupMenu();
+    connectCommands();
+
+    setTabOrder(Panel1, SynMemo1);
+    setTabOrder(SynMemo1, Memo1);
+    Panel1->setFocus();
+
+    runCommand(this, [this] { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::setSecondaryWindows(TForm2* paths, TForm3* about, TForm4* colours)
+{
+    form2_ = paths;
+    form3_ = about;
+    form4_ = colours;
+}
+
+void TForm1::createToolBar()
+{
+    Panel1 = new QFrame(centralWidget());
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setAccessibleName(QStringLiteral("Tool bar"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setFixedHeight(32);
+    Panel1->setFocusPolicy(Qt::TabFocus);
+
+    struct Button {
+        QToolButton** member;
+        const char* name;
+        const char* hint;
+        const char* icon;
+    };
+    const Button buttons[] = {
+        {&speedNew, "speedNew", "New File", "new"},
+        {&speedOpen, "speedOpen", "Open File", "open"},
+        {&speedSave, "speedSave", "Save File", "save"},
+        {&speedCompile, "speedCompile", "Make Executable", "make"},
+        {&speedRunApp, "speedRunApp", "Execute Script", "run"},
+        {&speedOptions, "speedOptions", "Options", "options"},
+        {&speedExit, "speedExit", "Quit", "quit"},
+    };
+    int left = 1;
+    for (const Button& b : buttons) {
+        auto* button = new QToolButton(Panel1);
+        button->setObjectName(QLatin1String(b.name));
+        button->setToolTip(QLatin1String(b.hint));
+        button->setAccessibleName(QLatin1String(b.hint));
+        button->setIcon(icon(b.icon));
+        button->setIconSize(QSize(16, 16));
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setGeometry(left, 1, 30, 30);
+        left += 30;
+        *b.member = button;
+    }
+    speedCompile->setEnabled(false);
+    speedRunApp->setEnabled(false);
+}
+
+void TForm1::createMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    menuFile = addMenu(bar, "menuFile", QStringLiteral("File"));
+    menuNew = addItem(menuFile, "menuNew", QStringLiteral("New"), "new");
+    menuLoad = addItem(menuFile, "menuLoad", QStringLiteral("Open"), "open");
+    menuFastSave = addItem(menuFile, "menuFastSave", QStringLiteral("Save"), "save");
+    menuSave = addItem(menuFile, "menuSave", QStringLiteral("Save as ..."), "save_as");
+    menuQuit = addItem(menuFile, "menuQuit", QStringLiteral("Quit"), "quit");
+
+    menuEdit = addMenu(bar, "menuEdit", QStringLiteral("Edit"));
+    menuCut = addItem(menuEdit, "menuCut", QStringLiteral("Cut"), "cut");
+    menuCut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    menuCopy = addItem(menuEdit, "menuCopy", QStringLiteral("Copy"), "copy");
+    menuCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    menuPaste = addItem(menuEdit, "menuPaste", QStringLiteral("Paste"), "paste");
+    menuPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    menuUndo = addItem(menuEdit, "menuUndo", QStringLiteral("Undo"), "undo");
+    menuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    menuSearch = addItem(menuEdit, "menuSearch", QStringLiteral("Search"), "search");
+
+    MenuItem1 = addMenu(bar, "MenuItem1", QStringLiteral("Project"));
+    menuCompile = addItem(MenuItem1, "menuCompile", QStringLiteral("Make Executable   F7"), "make");
+    menuCompile->setEnabled(false);
+    menuRunApp = addItem(MenuItem1, "menuRunApp", QStringLiteral("Execute Script       F5"), "run");
+    menuRunApp->setEnabled(false);
+
+    Options = addMenu(bar, "Options", QStringLiteral("Options"));
+    menuOptions = addItem(Options, "menuOptions", QStringLiteral("TembraBASIC paths"), "options");
+    menuFont = addItem(Options, "menuFont", QStringLiteral("IDE font"), "font");
+    menuColor = addItem(Options, "menuColor", QStringLiteral("Color options"), "colors");
+
+    MenuItem3 = addMenu(bar, "MenuItem3", QStringLiteral("Help"));
+    menuAbout = addItem(MenuItem3, "menuAbout", QStringLiteral("About"), "about");
+
+    // Every item shows its picture, whatever the desktop's preference.
+    for (QMenu* menu : {menuFile, menuEdit, MenuItem1, Options, MenuItem3})
+        for (QAction* action : menu->actions())
+            action->setIconVisibleInMenu(true);
+}
+
+void TForm1::createEditorPopupMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    popCut = addItem(PopupMenu1, "popCut", QStringLiteral("Cut"), "cut");
+    popCopy = addItem(PopupMenu1, "popCopy", QStringLiteral("Copy"), "copy");
+    popPaste = addItem(PopupMenu1, "popPaste", QStringLiteral("Paste"), "paste");
+    popUndo = addItem(PopupMenu1, "popUndo", QStringLiteral("Undo"), "undo");
+    popSearch = addItem(PopupMenu1, "popSearch", QStringLiteral("Search"), "search");
+    for (QAction* action : PopupMenu1->actions())
+        action->setIconVisibleInMenu(true);
+
+    SynMemo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SynMemo1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(SynMemo1->mapToGlobal(at)); });
+}
+
+void TForm1::connectCommands()
+{
+    connect(menuEdit, &QMenu::aboutToShow, this, guarded(this, [this] { menuEditClick(); }));
+    connect(menuQuit, &QAction::triggered, this, guarded(this, [this] { menuQuitClick(); }));
+    connect(speedExit, &QToolButton::clicked, this, guarded(this, [this] { menuQuitClick(); }));
+    connect(menuOptions, &QAction::triggered, this, guarded(this, [this] { menuOptionsClick(); }));
+    connect(speedOptions, &QToolButton::clicked, this, guarded(this, [this] { menuOptionsClick(); }));
+    connect(menuColor, &QAction::triggered, this, guarded(this, [this] { menuColorClick(); }));
+    connect(menuAbout, &QAction::triggered, this, guarded(this, [this] { menuAboutClick(); }));
+
+    connect(SynMemo1, &SourceEditor::keyDown, this,
+            [this](QKeyEvent* event) { runCommand(this, [this, event] { SynMemo1KeyDown(event); }); });
+    connect(SynMemo1, &SourceEditor::mouseDown, this,
+            [this](QMouseEvent* event) { runCommand(this, [this, event] { SynMemo1MouseDown(event); }); });
+}
+
+QString TForm1::statusLine() const
+{
+    return statusText_->text();
+}
+
+void TForm1::UpdateStatusLine()
+{
+    statusText_->setText(textToQt(statusLineText(SynMemo1->caretLine(), SynMemo1->caretColumn(), State.CurrentFile)));
+}
+
+void TForm1::SynMemo1KeyDown(QKeyEvent*)
+{
+    UpdateStatusLine();
+}
+
+void TForm1::SynMemo1MouseDown(QMouseEvent*)
+{
+    UpdateStatusLine();
+}
+
+void TForm1::menuEditClick()
+{
+}
+
+void TForm1::menuQuitClick()
+{
+    close();
+}
+
+void TForm1::menuOptionsClick()
+{
+    if (form2_)
+        form2_->exec();
+}
+
+void TForm1::menuColorClick()
+{
+    if (form4_)
+        form4_->exec();
+}
+
+void TForm1::menuAboutClick()
+{
+    if (form3_)
+        form3_->exec();
+}

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "colouring/keyword_list.h"
+#include "main_window/editor_state.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QMouseEvent;
+class QPlainTextEdit;
+class QStatusBar;
+class QToolButton;
+class SourceEditor;
+class TForm2;
+class TForm3;
+class TForm4;
+
+// The main window: tool bar, source editor, output pane and status line, with the
+// menus and the pop-up menu that bind every command.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(StartupEnvironment environment, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The paths, about and colour options windows, created after this one.
+    void setSecondaryWindows(TForm2* paths, TForm3* about, TForm4* colours);
+
+    EditorState State;
+    KeywordList Keywords;
+
+    // Tool bar.
+    QFrame* Panel1 = nullptr;
+    QToolButton* speedNew = nullptr;
+    QToolButton* speedOpen = nullptr;
+    QToolButton* speedSave = nullptr;
+    QToolButton* speedCompile = nullptr;
+    QToolButton* speedRunApp = nullptr;
+    QToolButton* speedOptions = nullptr;
+    QToolButton* speedExit = nullptr;
+
+    SourceEditor* SynMemo1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+
+    // Main menu.
+    QMenu* menuFile = nullptr;
+    QAction* menuNew = nullptr;
+    QAction* menuLoad = nullptr;
+    QAction* menuFastSave = nullptr;
+    QAction* menuSave = nullptr;
+    QAction* menuQuit = nullptr;
+    QMenu* menuEdit = nullptr;
+    QAction* menuCut = nullptr;
+    QAction* menuCopy = nullptr;
+    QAction* menuPaste = nullptr;
+    QAction* menuUndo = nullptr;
+    QAction* menuSearch = nullptr;
+    QMenu* MenuItem1 = nullptr;
+    QAction* menuCompile = nullptr;
+    QAction* menuRunApp = nullptr;
+    QMenu* Options = nullptr;
+    QAction* menuOptions = nullptr;
+    QAction* menuFont = nullptr;
+    QAction* menuColor = nullptr;
+    QMenu* MenuItem3 = nullptr;
+    QAction* menuAbout = nullptr;
+
+    // The editor's pop-up menu.
+    QMenu* PopupMenu1 = nullptr;
+    QAction* popCut = nullptr;
+    QAction* popCopy = nullptr;
+    QAction* popPaste = nullptr;
+    QAction* popUndo = nullptr;
+    QAction* popSearch = nullptr;
+
+    // The status line's text.
+    QString statusLine() const;
+
+    void UpdateStatusLine();
+    void DiscoverTools();
+    void EnableToolCommands();
+
+    // Handlers.
+    void FormCreate();
+    void SynMemo1KeyDown(QKeyEvent* event);
+    void SynMemo1MouseDown(QMouseEvent* event);
+    void menuEditClick();
+    void menuQuitClick();
+    void menuOptionsClick();
+    void menuColorClick();
+    void menuAboutClick();
+
+private:
+    void createToolBar();
+    void createMenus();
+    void createEditorPopupMenu();
+    void connectCommands();
+    // Loads a document named at start-up; a file that cannot be read is reported
+    // and leaves the document untitled.
+    void loadStartupDocument();
+
+    StartupEnvironment environment_;
+    QLabel* statusText_ = nullptr;
+    TForm2* form2_ = nullptr;
+    TForm3* form3_ = nullptr;
+    TForm4* form4_ = nullptr;
+};

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "modal_answerer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QTest>
+
+ModalAnswerer::ModalAnswerer()
+{
+    timer_.setInterval(5);
+    connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::poll);
+    timer_.start();
+}
+
+void ModalAnswerer::then(Answer answer)
+{
+    answers_.push_back(std::move(answer));
+}
+
+void ModalAnswerer::pressButton(QMessageBox::StandardButton button)
+{
+    then([button](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box && box->button(button))
+            box->button(button)->click();
+        else if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+    });
+}
+
+void ModalAnswerer::pressButton(const QString& caption)
+{
+    then([caption](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box) {
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == caption) {
+                    button->click();
+                    return;
+                }
+            }
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+    });
+}
+
+void ModalAnswerer::chooseFile(const QString& path)
+{
+    then([path](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog) {
+            if (auto* other = qobject_cast<QDialog*>(w))
+                other->reject();
+            return;
+        }
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(path);
+        // QFileDialog's accept() is protected; as a slot it can still be invoked.
+        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    });
+}
+
+void ModalAnswerer::enterText(const QString& text)
+{
+    then([text](QWidget* w) {
+        auto* dialog = qobject_cast<QInputDialog*>(w);
+        if (!dialog) {
+            if (auto* other = qobject_cast<QDialog*>(w))
+                other->reject();
+            return;
+        }
+        dialog->setTextValue(text);
+        dialog->accept();
+    });
+}
+
+void ModalAnswerer::cancelInput()
+{
+    then([](QWidget* w) {
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+    });
+}
+
+bool ModalAnswerer::waitUntilAnswered(int timeoutMs)
+{
+    return QTest::qWaitFor([this] { return answers_.empty(); }, timeoutMs);
+}
+
+QStringList ModalAnswerer::messageTexts() const
+{
+    QStringList texts;
+    for (const Seen& s : seen)
+        if (s.className == QLatin1String("QMessageBox"))
+            texts << s.text;
+    return texts;
+}
+
+bool ModalAnswerer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == handled_ && event->type() == QEvent::Hide) {
+        watched->removeEventFilter(this);
+        handled_ = nullptr;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ModalAnswerer::poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || modal == handled_)
+        return;
+
+    Seen seenNow{QString::fromLatin1(modal->metaObject()->className()), modal->objectName(), modal->windowTitle(), {}};
+    if (auto* box = qobject_cast<QMessageBox*>(modal))
+        seenNow.text = box->text();
+    seen << seenNow;
+
+    handled_ = modal;
+    modal->installEventFilter(this);
+    if (answers_.empty()) {
+        unexpected << seenNow;
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box && box->escapeButton())
+            box->escapeButton()->click();
+        else if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        return;
+    }
+    Answer answer = std::move(answers_.front());
+    answers_.pop_front();
+    answer(modal);
+}

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sandbox.h"
+
+#include "toolkit/folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtGlobal>
+
+#include <stdexcept>
+
+Sandbox::Sandbox()
+{
+    if (!dir_.isValid())
+        throw std::runtime_error("cannot create a temporary directory");
+    hadHome_ = qEnvironmentVariableIsSet("HOME");
+    oldHome_ = qgetenv("HOME");
+    hadConfig_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    oldConfig_ = qgetenv("XDG_CONFIG_HOME");
+    oldCurrentDir_ = currentDirectory();
+    makeDirectory("program");
+    makeDirectory("home");
+    makeDirectory("config");
+    qputenv("HOME", QByteArray::fromStdString(homeDir()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(configHome()));
+}
+
+Sandbox::~Sandbox()
+{
+    if (hadHome_)
+        qputenv("HOME", oldHome_);
+    else
+        qunsetenv("HOME");
+    if (hadConfig_)
+        qputenv("XDG_CONFIG_HOME", oldConfig_);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+    QDir::setCurrent(QString::fromStdString(oldCurrentDir_));
+}
+
+std::string Sandbox::root() const
+{
+    return dir_.path().toStdString() + "/";
+}
+
+std::string Sandbox::programDir() const
+{
+    return root() + "program/";
+}
+
+std::string Sandbox::homeDir() const
+{
+    return root() + "home/";
+}
+
+std::string Sandbox::configHome() const
+{
+    return root() + "config/";
+}
+
+std::string Sandbox::programPath() const
+{
+    return programDir() + "tembrabasic-editor";
+}
+
+std::string Sandbox::writeFile(const std::string& relativePath, const QByteArray& bytes) const
+{
+    const std::string path = root() + relativePath;
+    QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path);
+    return path;
+}
+
+std::string Sandbox::makeDirectory(const std::string& relativePath) const
+{
+    const std::string path = root() + relativePath;
+    QDir().mkpath(QString::fromStdString(path));
+    return withTrailingDelimiter(path);
+}
+
+void Sandbox::installShippedKeywords() const
+{
+    QFile shipped(QStringLiteral(TEMBRA_SOURCE_DIR "/resources/keywords.txt"));
+    if (!shipped.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the shipped keywords.txt");
+    writeFile("program/keywords.txt", shipped.readAll());
+}
+
+StartupEnvironment Sandbox::environment(std::vector<std::string> arguments) const
+{
+    return StartupEnvironment{programPath(), std::move(arguments)};
+}

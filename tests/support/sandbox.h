@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "main_window/editor_state.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+// A temporary world for one test: a program directory, a home and a configuration
+// directory of its own. HOME and XDG_CONFIG_HOME point into it while it lives, and
+// the current directory is restored when it ends. No test touches the real home.
+class Sandbox {
+public:
+    Sandbox();
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    // Directories, each with a trailing '/'.
+    std::string root() const;
+    std::string programDir() const;
+    std::string homeDir() const;
+    std::string configHome() const;
+
+    // Where the program "runs" from: a path in the program directory.
+    std::string programPath() const;
+
+    // Writes a file below the root (directories are created) and returns its path.
+    std::string writeFile(const std::string& relativePath, const QByteArray& bytes) const;
+    // Creates a directory below the root and returns its path (with a trailing '/').
+    std::string makeDirectory(const std::string& relativePath) const;
+    // Copies the keyword file that ships with the program into the program directory.
+    void installShippedKeywords() const;
+
+    StartupEnvironment environment(std::vector<std::string> arguments = {}) const;
+
+private:
+    QTemporaryDir dir_;
+    QByteArray oldHome_;
+    QByteArray oldConfig_;
+    bool hadHome_ = false;
+    bool hadConfig_ = false;
+    std::string oldCurrentDir_;
+};

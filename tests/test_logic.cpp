@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Plain logic with no widget: message texts, placement, the status line, files and folders.
+#include "colouring/keyword_list.h"
+#include "main_window/status_line.h"
+#include "toolkit/failure.h"
+#include "toolkit/file_bytes.h"
+#include "toolkit/folders.h"
+#include "toolkit/window_placement.h"
+#include "tools/tool_files.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+#include <sys/stat.h>
+
+class TestLogic : public QObject {
+    Q_OBJECT
+
+    std::string tempPath(const QTemporaryDir& dir, const char* name) { return dir.path().toStdString() + "/" + name; }
+    void write(const std::string& path, std::string_view bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+private slots:
+    void errorBoxText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("expected");
+        const QString tail = QStringLiteral("\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Abort to kill the program.");
+        QTest::newRow("full stop added") << "Invalid filename" << "Invalid filename." + tail;
+        QTest::newRow("full stop kept") << "Disk full." << "Disk full." + tail;
+        QTest::newRow("other ending gets one") << "Failed to execute x : 2!" << "Failed to execute x : 2!." + tail;
+        QTest::newRow("empty message") << "" << "." + tail;
+    }
+    void errorBoxText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, expected);
+        QCOMPARE(QString::fromStdString(::errorBoxText(message.toStdString())), expected);
+    }
+
+    void roundsHalvesToEven_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<long>("expected");
+        QTest::newRow("774.5") << 774.5 << 774L;
+        QTest::newRow("775.5") << 775.5 << 776L;
+        QTest::newRow("505") << 505.0 << 505L;
+        QTest::newRow("0.5") << 0.5 << 0L;
+        QTest::newRow("1.5") << 1.5 << 2L;
+        QTest::newRow("-0.5") << -0.5 << 0L;
+        QTest::newRow("-1.5") << -1.5 << -2L;
+        QTest::newRow("2.4999") << 2.4999 << 2L;
+        QTest::newRow("2.5001") << 2.5001 << 3L;
+    }
+    void roundsHalvesToEven()
+    {
+        QFETCH(double, value);
+        QFETCH(long, expected);
+        QCOMPARE(roundHalfToEven(value), expected);
+    }
+
+    void secondaryWindowLandsOnMainWindowCentre()
+    {
+        const WindowOrigin design = secondaryWindowOrigin(370, 194, 809, 622);
+        QCOMPARE(design.left, 774L);
+        QCOMPARE(design.top, 505L);
+        const WindowOrigin odd = secondaryWindowOrigin(0, 0, 3, 5); // 1.5 -> 2, 2.5 -> 2
+        QCOMPARE(odd.left, 2L);
+        QCOMPARE(odd.top, 2L);
+    }
+
+    void statusLineText()
+    {
+        QCOMPARE(::statusLineText(12, 5, "/work/demo.bas"), std::string("Line: 12 Column: 5 File: /work/demo.bas"));
+        QCOMPARE(::statusLineText(1, 1, ""), std::string("Line: 1 Column: 1 File: "));
+        QCOMPARE(::statusLineText(100000, 1025, "/a b/\xC3\xA9.bas"), std::string("Line: 100000 Column: 1025 File: /a b/\xC3\xA9.bas"));
+    }
+
+    void directoryParts()
+    {
+        QCOMPARE(directoryPart("/a/b/c.bas"), std::string("/a/b/"));
+        QCOMPARE(directoryPart("/c.bas"), std::string("/"));
+        QCOMPARE(directoryPart("c.bas"), std::string());
+        QCOMPARE(withTrailingDelimiter("/a"), std::string("/a/"));
+        QCOMPARE(withTrailingDelimiter("/a/"), std::string("/a/"));
+    }
+
+    void configDirectoryFollowsXdg()
+    {
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", "/home/ann");
+        qputenv("XDG_CONFIG_HOME", "/cfg");
+        QCOMPARE(configDirectory("TembraBASIC-Editor"), std::string("/cfg/TembraBASIC-Editor/"));
+        qputenv("XDG_CONFIG_HOME", "relative/ignored");
+        QCOMPARE(configDirectory("TembraBASIC-Editor"), std::string("/home/ann/.config/TembraBASIC-Editor/"));
+        qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(configDirectory("TembraBASIC-Editor"), std::string("/home/ann/.config/TembraBASIC-Editor/"));
+        QCOMPARE(homeDirectory(), std::string("/home/ann/"));
+        qputenv("HOME", oldHome);
+        if (oldXdg.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldXdg);
+    }
+
+    void readsFilesByteForByte()
+    {
+        QTemporaryDir dir;
+        const std::string path = tempPath(dir, "doc.bas");
+        const std::string bytes("10 PRINT \"a\"\r\n20 x\0y\r30 \xFF\xFE\n\n", 26);
+        write(path, bytes);
+        QCOMPARE(readFileBytes(path), bytes);
+        write(path, "");
+        QCOMPARE(readFileBytes(path), std::string());
+    }
+
+    void refusesWhatIsNoRegularFile()
+    {
+        QTemporaryDir dir;
+        const std::string fifo = tempPath(dir, "pipe");
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        const struct {
+            std::string path;
+        } cases[] = {{tempPath(dir, "missing.bas")}, {dir.path().toStdString()}, {fifo}};
+        for (const auto& c : cases) {
+            try {
+                readFileBytes(c.path);
+                QFAIL(("no failure for " + c.path).c_str());
+            } catch (const Failure& failure) {
+                QCOMPARE(std::string(failure.what()), "Unable to open file \"" + c.path + "\"");
+            }
+        }
+        QVERIFY(isExistingFile(fifo));
+        QVERIFY(!isExistingFile(dir.path().toStdString()));
+        QVERIFY(isExistingDirectory(dir.path().toStdString()));
+    }
+
+    void findsToolsWithAndWithoutExe()
+    {
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString() + "/";
+        QCOMPARE(findToolFile(folder, InterpreterFileName), std::string());
+        write(folder + "vornicbasic", "#!/bin/sh\n");
+        QCOMPARE(findToolFile(folder, InterpreterFileName), std::string("vornicbasic"));
+        write(folder + "vornicbasic.exe", "");
+        QCOMPARE(findToolFile(folder, InterpreterFileName), std::string("vornicbasic.exe"));
+        QVERIFY(::mkdir((folder + "binder.exe").c_str(), 0700) == 0);
+        QCOMPARE(findToolFile(folder, BinderFileName), std::string());
+    }
+
+    void keywordFileLines()
+    {
+        const KeywordList list = KeywordList::fromFileBytes("PRINT\r\nGOTO\nIF\rprint\nLEFT$\n\nTHEN");
+        QVERIFY(list.contains("PRINT"));
+        QVERIFY(list.contains("GOTO"));
+        QVERIFY(list.contains("IF"));
+        QVERIFY(list.contains("THEN"));
+        QVERIFY(!list.contains("LEFT$"));
+        QVERIFY(!list.contains("print"));
+        // print is a duplicate of PRINT ignoring case: dropped, and the first one stays.
+        QCOMPARE(list.entries(), (std::vector<std::string>{"", "GOTO", "IF", "LEFT$", "PRINT", "THEN"}));
+        QVERIFY(!KeywordList::fromFileBytes("print\nPRINT\n").contains("PRINT"));
+        QVERIFY(KeywordList::fromFileBytes("").entries().empty());
+        QCOMPARE(KeywordList::fromFileBytes("A\n\rB").entries().size(), std::size_t(3)); // LF CR: two line ends
+    }
+};
+
+QTEST_APPLESS_MAIN(TestLogic)
+#include "test_logic.moc"

@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window: layout and names, the status line, secondary windows, Quit.
+#include "editor_windows.h"
+#include "modal_answerer.h"
+#include "sandbox.h"
+
+#include "app/application.h"
+#include "toolkit/source_editor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Sandbox> sandbox_;
+    std::unique_ptr<EditorWindows> windows_;
+
+    TForm1& form() { return *windows_->form1; }
+
+    void start(std::vector<std::string> arguments = {})
+    {
+        sandbox_ = std::make_unique<Sandbox>();
+        sandbox_->installShippedKeywords();
+        windows_ = std::make_unique<EditorWindows>(sandbox_->environment(std::move(arguments)));
+    }
+
+private slots:
+    void cleanup()
+    {
+        windows_.reset();
+        sandbox_.reset();
+    }
+
+    void applicationTitle()
+    {
+        configureApplication(*qApp);
+        QCOMPARE(QApplication::applicationName(), QStringLiteral("TembraBASIC-Editor"));
+        QVERIFY(!QApplication::windowIcon().isNull());
+    }
+
+    void designLayout()
+    {
+        start();
+        QCOMPARE(form().windowTitle(), QStringLiteral("VornicBASIC"));
+        QCOMPARE(form().pos(), QPoint(370, 194));
+        QCOMPARE(form().size(), QSize(809, 622));
+        QCOMPARE(form().Panel1->height(), 32);
+        QCOMPARE(form().Memo1->height(), 90);
+        QVERIFY(form().Memo1->isReadOnly());
+        QCOMPARE(form().StatusBar1->height(), 23);
+        QCOMPARE(form().focusWidget(), form().Panel1);
+
+        const struct {
+            QToolButton* button;
+            const char* name;
+            const char* hint;
+            bool enabled;
+        } buttons[] = {
+            {form().speedNew, "speedNew", "New File", true},
+            {form().speedOpen, "speedOpen", "Open File", true},
+            {form().speedSave, "speedSave", "Save File", true},
+            {form().speedCompile, "speedCompile", "Make Executable", false},
+            {form().speedRunApp, "speedRunApp", "Execute Script", false},
+            {form().speedOptions, "speedOptions", "Options", true},
+            {form().speedExit, "speedExit", "Quit", true},
+        };
+        int left = 1;
+        for (const auto& b : buttons) {
+            QCOMPARE(b.button->objectName(), QLatin1String(b.name));
+            QCOMPARE(b.button->geometry(), QRect(left, 1, 30, 30));
+            QCOMPARE(b.button->toolTip(), QLatin1String(b.hint));
+            QCOMPARE(b.button->accessibleName(), QLatin1String(b.hint));
+            QCOMPARE(b.button->text(), QString());
+            QVERIFY(!b.button->icon().pixmap(16, 16).isNull());
+            QCOMPARE(b.button->isEnabled(), b.enabled);
+            left += 30;
+        }
+
+        for (QWidget* control : {static_cast<QWidget*>(form().SynMemo1), static_cast<QWidget*>(form().Memo1),
+                                 static_cast<QWidget*>(form().StatusBar1), static_cast<QWidget*>(form().Panel1)}) {
+            QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+            QCOMPARE(form().findChild<QWidget*>(control->objectName()), control);
+        }
+    }
+
+    void menus()
+    {
+        start();
+        const struct {
+            const char* menu;
+            const char* menuCaption;
+            QStringList items; // objectName|caption|shortcut|enabled
+        } expected[] = {
+            {"menuFile", "File", {"menuNew|New||1", "menuLoad|Open||1", "menuFastSave|Save||1", "menuSave|Save as ...||1", "menuQuit|Quit||1"}},
+            {"menuEdit", "Edit", {"menuCut|Cut|Ctrl+X|1", "menuCopy|Copy|Ctrl+C|1", "menuPaste|Paste|Ctrl+V|1", "menuUndo|Undo|Ctrl+Z|1", "menuSearch|Search||1"}},
+            {"MenuItem1", "Project", {"menuCompile|Make Executable   F7||0", "menuRunApp|Execute Script       F5||0"}},
+            {"Options", "Options", {"menuOptions|TembraBASIC paths||1", "menuFont|IDE font||1", "menuColor|Color options||1"}},
+            {"MenuItem3", "Help", {"menuAbout|About||1"}},
+        };
+        const QList<QAction*> bar = form().menuBar()->actions();
+        QCOMPARE(bar.size(), 5);
+        for (int m = 0; m < 5; ++m) {
+            QMenu* menu = bar[m]->menu();
+            QCOMPARE(menu->objectName(), QLatin1String(expected[m].menu));
+            QCOMPARE(menu->title(), QLatin1String(expected[m].menuCaption));
+            QVERIFY(menu->icon().isNull());
+            QStringList items;
+            for (QAction* action : menu->actions()) {
+                items << QStringList{action->objectName(), action->text(), action->shortcut().toString(),
+                                     QString::number(action->isEnabled())}
+                             .join('|');
+                QVERIFY2(!action->icon().pixmap(16, 16).isNull(), qPrintable(action->objectName()));
+                QVERIFY(action->isIconVisibleInMenu());
+            }
+            QCOMPARE(items, expected[m].items);
+        }
+        QVERIFY(form().menuColor->icon().availableSizes().contains(QSize(24, 24)));
+        QVERIFY(form().menuAbout->icon().availableSizes().contains(QSize(16, 16)));
+
+        QStringList popup;
+        for (QAction* action : form().PopupMenu1->actions()) {
+            popup << action->objectName() + '|' + action->text();
+            QVERIFY(action->shortcut().isEmpty());
+            QVERIFY(!action->icon().isNull());
+        }
+        QCOMPARE(popup, (QStringList{"popCut|Cut", "popCopy|Copy", "popPaste|Paste", "popUndo|Undo", "popSearch|Search"}));
+    }
+
+    // The key handler runs before the editor acts on the key, the mouse handler after.
+    void statusLineFollowsKeysAndMouse()
+    {
+        Sandbox documents;
+        const std::string path = documents.writeFile("demo.bas", "abc\n\txyz\n");
+        start({path});
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        SourceEditor* editor = form().SynMemo1;
+        editor->setFocus();
+        const QString file = QString::fromStdString(path);
+
+        QTest::keyClick(editor, Qt::Key_Right);
+        QCOMPARE(form().statusLine(), "Line: 1 Column: 1 File: " + file);
+        QTest::keyClick(editor, Qt::Key_Right);
+        QCOMPARE(form().statusLine(), "Line: 1 Column: 2 File: " + file);
+        QTest::keyClick(editor, Qt::Key_Down);
+        QCOMPARE(form().statusLine(), "Line: 1 Column: 3 File: " + file);
+        // A modifier alone is a key press too; the caret is now on line 2 before the tab.
+        QTest::keyClick(editor, Qt::Key_Shift);
+        QCOMPARE(form().statusLine(), "Line: 2 Column: 1 File: " + file);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key_Shift);
+        QCOMPARE(form().statusLine(), "Line: 2 Column: 12 File: " + file);
+
+        // Click on the 'z' of line 2: tab expanded to 8 columns, so column 11.
+        const long position = editor->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, 1) + 3;
+        const int x = static_cast<int>(editor->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0, position)) + 1;
+        const int y = static_cast<int>(editor->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0, position)) + 3;
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+        QCOMPARE(form().statusLine(), "Line: 2 Column: 11 File: " + file);
+    }
+
+    // Each secondary window takes its size and puts its top-left corner on the centre
+    // of the main window when it is shown (774, 505 for the design geometry).
+    void secondaryWindowsPlaceThemselves_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("paths") << "menuOptions" << "Options" << QSize(371, 305);
+        QTest::newRow("colours") << "menuColor" << "Color options" << QSize(660, 327);
+        QTest::newRow("about") << "menuAbout" << "About" << QSize(263, 210);
+    }
+    void secondaryWindowsPlaceThemselves()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, title);
+        QFETCH(QSize, size);
+        start();
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        form().move(370, 194);
+        form().resize(809, 622);
+
+        ModalAnswerer answerer;
+        QPoint where;
+        QSize shown;
+        answerer.then([&](QWidget* w) {
+            where = w->pos();
+            shown = w->size();
+            w->close();
+        });
+        form().findChild<QAction*>(item)->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(answerer.seen.front().title, title);
+        QCOMPARE(shown, size);
+        QCOMPARE(where, QPoint(774, 505));
+    }
+
+    void aboutWindow()
+    {
+        start();
+        form().show();
+        TForm3& about = *windows_->form3;
+        QCOMPARE(about.Image1->geometry(), QRect(0, 0, 264, 48));
+        QVERIFY(!about.Image1->pixmap().isNull());
+        QCOMPARE(about.Label1->geometry(), QRect(35, 63, 190, 68));
+        QCOMPARE(about.Label1->text().count('\n'), 3);
+        QVERIFY(about.Label1->text().contains(QStringLiteral("GPL")));
+        QCOMPARE(about.Button1->text(), QStringLiteral("Done"));
+        QCOMPARE(about.Button1->geometry(), QRect(73, 152, 120, 25));
+
+        ModalAnswerer answerer;
+        bool focusedDone = false;
+        answerer.then([&](QWidget*) {
+            focusedDone = QApplication::focusWidget() == about.Button1;
+            about.Button1->click();
+        });
+        form().menuAbout->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QVERIFY(focusedDone);
+        QVERIFY(!about.isVisible());
+        QVERIFY(form().isVisible());
+    }
+
+    void quitClosesTheMainWindow_data()
+    {
+        QTest::addColumn<bool>("fromToolBar");
+        QTest::newRow("menu") << false;
+        QTest::newRow("tool bar") << true;
+    }
+    void quitClosesTheMainWindow()
+    {
+        QFETCH(bool, fromToolBar);
+        start();
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        if (fromToolBar)
+            form().speedExit->click();
+        else
+            form().menuQuit->trigger();
+        QVERIFY(!form().isVisible());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Start-up of the main window: state, messages, tools, the command-line document.
+#include "editor_windows.h"
+#include "modal_answerer.h"
+#include "sandbox.h"
+
+#include "toolkit/folders.h"
+#include "toolkit/message_boxes.h"
+#include "toolkit/source_editor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The state of a command's button and menu item together: "on", "off", or "mixed"
+// when they disagree.
+QString commandState(const QToolButton* button, const QAction* item)
+{
+    if (button->isEnabled() != item->isEnabled())
+        return QStringLiteral("mixed");
+    return button->isEnabled() ? QStringLiteral("on") : QStringLiteral("off");
+}
+
+QString runState(const TForm1& form)
+{
+    return commandState(form.speedRunApp, form.menuRunApp);
+}
+
+QString makeState(const TForm1& form)
+{
+    return commandState(form.speedCompile, form.menuCompile);
+}
+
+QString onOff(bool on)
+{
+    return on ? QStringLiteral("on") : QStringLiteral("off");
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void emptyProgramDirectory()
+    {
+        Sandbox sandbox;
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        EditorWindows windows(sandbox.environment());
+        TForm1& form = *windows.form1;
+
+        QCOMPARE(answerer.messageTexts(), QStringList{QStringLiteral("Keywords.txt not found!")});
+        QCOMPARE(answerer.seen.front().title, QStringLiteral("TembraBASIC-Editor"));
+        QVERIFY(answerer.unexpected.isEmpty());
+
+        QCOMPARE(form.windowTitle(), QStringLiteral("VornicBASIC"));
+        QCOMPARE(form.State.CurrentFile, std::string());
+        QCOMPARE(form.SynMemo1->textBytes(), std::string());
+        QVERIFY(!form.SynMemo1->isModified());
+        QCOMPARE(runState(form), onOff(false));
+        QCOMPARE(makeState(form), onOff(false));
+        QCOMPARE(form.statusLine(), QStringLiteral("Line: 1 Column: 1 File: "));
+        QCOMPARE(form.Memo1->toPlainText(), QString());
+
+        QCOMPARE(form.State.WorkingDir, sandbox.programDir());
+        QCOMPARE(currentDirectory(), sandbox.programDir());
+        QCOMPARE(form.State.HomeDir, sandbox.homeDir());
+        QCOMPARE(form.State.ConfigDir, sandbox.configHome() + "TembraBASIC-Editor/");
+        QVERIFY(!form.State.InterpreterFound && !form.State.BinderFound && !form.State.VexaBinderFound);
+        QCOMPARE(form.State.InterpreterPath, std::string());
+        QCOMPARE(form.State.ColorScheme, ColorScheme{});
+    }
+
+    void shippedKeywordsLoadWithoutMessage()
+    {
+        Sandbox sandbox;
+        sandbox.installShippedKeywords();
+        ModalAnswerer answerer;
+        EditorWindows windows(sandbox.environment());
+        QVERIFY(answerer.seen.isEmpty());
+        QVERIFY(windows.form1->Keywords.contains("PRINT"));
+        QVERIFY(windows.form1->Keywords.contains("GOTO"));
+        QVERIFY(!windows.form1->Keywords.contains("PRINTER"));
+    }
+
+    void keywordsDirectoryCountsAsMissing()
+    {
+        Sandbox sandbox;
+        sandbox.makeDirectory("program/keywords.txt");
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        EditorWindows windows(sandbox.environment());
+        QCOMPARE(answerer.messageTexts(), QStringList{QStringLiteral("Keywords.txt not found!")});
+    }
+
+    // A keyword file that exists but cannot be read ends start-up at that step: the error
+    // box appears, no tool is looked for, no document is loaded, and the program goes on.
+    void unreadableKeywordsEndStartup()
+    {
+        Sandbox sandbox;
+        const std::string keywords = sandbox.programDir() + "keywords.txt";
+        QCOMPARE(::mkfifo(keywords.c_str(), 0600), 0);
+        sandbox.writeFile("program/vornicbasic.exe", "");
+        const std::string document = sandbox.writeFile("home/demo.bas", "10 PRINT 1\n");
+
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        EditorWindows windows(sandbox.environment({document}));
+        TForm1& form = *windows.form1;
+
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.front().objectName, QStringLiteral("errorBox"));
+        QCOMPARE(answerer.seen.front().title, QStringLiteral("TembraBASIC-Editor"));
+        QCOMPARE(answerer.seen.front().text, displayText("Unable to open file \"keywords.txt\".\r\n\r\n"
+                                                         "Press OK to ignore and risk data corruption.\r\n"
+                                                         "Press Abort to kill the program."));
+        QVERIFY(!form.State.InterpreterFound);
+        QCOMPARE(form.State.InterpreterPath, std::string());
+        QCOMPARE(form.State.CurrentFile, std::string());
+        QCOMPARE(form.SynMemo1->textBytes(), std::string());
+        QCOMPARE(runState(form), onOff(false));
+        // Steps before the failure did happen.
+        QCOMPARE(form.State.WorkingDir, sandbox.programDir());
+        QCOMPARE(form.State.HomeDir, sandbox.homeDir());
+    }
+
+    void toolsAndDocument_data()
+    {
+        QTest::addColumn<QStringList>("toolFiles");
+        QTest::addColumn<QString>("document"); // "" none, "file", "missing", "directory"
+        QTest::addColumn<bool>("run");
+        QTest::addColumn<bool>("make");
+        QTest::addColumn<QString>("interpreter");
+        QTest::addColumn<QString>("binder");
+        QTest::addColumn<QString>("vexaBinder");
+
+        QTest::newRow("interpreter, document") << QStringList{"vornicbasic.exe"} << "file" << true << false
+                                               << "vornicbasic.exe" << "" << "";
+        QTest::newRow("interpreter and binder, document")
+            << QStringList{"vornicbasic.exe", "binder.exe"} << "file" << true << true << "vornicbasic.exe" << "binder.exe" << "";
+        QTest::newRow("Linux names without .exe")
+            << QStringList{"vornicbasic", "binder", "vexabinder"} << "file" << true << true << "vornicbasic" << "binder"
+            << "vexabinder";
+        QTest::newRow("vexabinder without binder")
+            << QStringList{"vornicbasic.exe", "vexabinder.exe"} << "file" << true << false << "vornicbasic.exe" << ""
+            << "vexabinder.exe";
+        QTest::newRow("binder without interpreter") << QStringList{"binder.exe"} << "file" << false << false << ""
+                                                    << "binder.exe" << "";
+        QTest::newRow("tools, no document")
+            << QStringList{"vornicbasic.exe", "binder.exe"} << "" << false << false << "vornicbasic.exe" << "binder.exe" << "";
+        QTest::newRow("tools, missing document")
+            << QStringList{"vornicbasic.exe", "binder.exe"} << "missing" << false << false << "vornicbasic.exe"
+            << "binder.exe" << "";
+        QTest::newRow("tools, directory as document")
+            << QStringList{"vornicbasic.exe", "binder.exe"} << "directory" << false << false << "vornicbasic.exe"
+            << "binder.exe" << "";
+    }
+    void toolsAndDocument()
+    {
+        QFETCH(QStringList, toolFiles);
+        QFETCH(QString, document);
+        QFETCH(bool, run);
+        QFETCH(bool, make);
+        QFETCH(QString, interpreter);
+        QFETCH(QString, binder);
+        QFETCH(QString, vexaBinder);
+
+        Sandbox sandbox;
+        sandbox.installShippedKeywords();
+        for (const QString& tool : toolFiles)
+            sandbox.writeFile("program/" + tool.toStdString(), "#!/bin/sh\n");
+        std::vector<std::string> arguments;
+        if (document == "file")
+            arguments.push_back(sandbox.writeFile("home/my demo.bas", "10 PRINT \"hi\"\n"));
+        else if (document == "missing")
+            arguments.push_back(sandbox.homeDir() + "gone.bas");
+        else if (document == "directory")
+            arguments.push_back(sandbox.makeDirectory("home/folder.bas"));
+
+        ModalAnswerer answerer;
+        const bool failing = document == "missing" || document == "directory";
+        if (failing)
+            answerer.pressButton(QMessageBox::Ok);
+        EditorWindows windows(sandbox.environment(arguments));
+        TForm1& form = *windows.form1;
+
+        if (failing) {
+            QCOMPARE(answerer.messageTexts(), QStringList{QString::fromStdString("Error reading file: " + arguments.front())});
+            QCOMPARE(form.State.CurrentFile, std::string());
+        } else {
+            QVERIFY(answerer.seen.isEmpty());
+            QCOMPARE(form.State.CurrentFile, arguments.empty() ? std::string() : arguments.front());
+        }
+        QCOMPARE(runState(form), onOff(run));
+        QCOMPARE(makeState(form), onOff(make));
+        const auto expectedPath = [&](const QString& name) {
+            return name.isEmpty() ? std::string() : sandbox.programDir() + name.toStdString();
+        };
+        QCOMPARE(form.State.InterpreterPath, expectedPath(interpreter));
+        QCOMPARE(form.State.BinderPath, expectedPath(binder));
+        QCOMPARE(form.State.VexaBinderPath, expectedPath(vexaBinder));
+        QCOMPARE(form.State.InterpreterFound, !interpreter.isEmpty());
+        QCOMPARE(form.State.BinderFound, !binder.isEmpty());
+        QCOMPARE(form.State.VexaBinderFound, !vexaBinder.isEmpty());
+    }
+
+    void toolNamedDirectoryIsNotATool()
+    {
+        Sandbox sandbox;
+        sandbox.installShippedKeywords();
+        sandbox.makeDirectory("program/vornicbasic.exe");
+        sandbox.writeFile("program/vornicbasic", "");
+        ModalAnswerer answerer;
+        EditorWindows windows(sandbox.environment());
+        QCOMPARE(windows.form1->State.InterpreterPath, sandbox.programDir() + "vornicbasic");
+    }
+
+    // The command-line document arrives byte for byte, unmodified; the status line
+    // names it only after the first key press in the editor.
+    void commandLineDocumentLoadsExactly()
+    {
+        Sandbox sandbox;
+        sandbox.installShippedKeywords();
+        const QByteArray bytes("10 PRINT \"caf\xC3\xA9\"\r\n20 x\0y\r30 \xFF\xFE\n\n", 30);
+        const std::string document = sandbox.writeFile("home/\xC3\xA9t\xC3\xA9 file.bas", bytes);
+        ModalAnswerer answerer;
+        EditorWindows windows(sandbox.environment({document, "ignored-second-argument"}));
+        TForm1& form = *windows.form1;
+
+        QVERIFY(answerer.seen.isEmpty());
+        QCOMPARE(QByteArray::fromStdString(form.SynMemo1->textBytes()), bytes);
+        QVERIFY(!form.SynMemo1->isModified());
+        QCOMPARE(form.State.CurrentFile, document);
+        // Opening a document does not move the working directory.
+        QCOMPARE(currentDirectory(), sandbox.programDir());
+
+        QCOMPARE(form.statusLine(), QStringLiteral("Line: 1 Column: 1 File: "));
+        QTest::keyClick(form.SynMemo1, Qt::Key_Down);
+        QCOMPARE(form.statusLine(), QString::fromUtf8("Line: 1 Column: 1 File: " + document));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"

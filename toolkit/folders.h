@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+
+// The directory part of a path, with its trailing '/': "/a/b/c.bas" -> "/a/b/".
+// A name without any '/' gives the empty string.
+std::string directoryPart(const std::string& path);
+
+// Appends a '/' unless the path already ends with one.
+std::string withTrailingDelimiter(std::string path);
+
+// The path of the running executable, as the system reports it.
+std::string runningProgramPath();
+
+// The user's home directory ($HOME, else the password database), with a trailing '/'.
+std::string homeDirectory();
+
+// The per-user configuration directory for an application: $XDG_CONFIG_HOME (when
+// set to an absolute path) or ~/.config, then the application's name, with a trailing '/'.
+std::string configDirectory(const std::string& applicationName);
+
+// The process's current directory.
+std::string currentDirectory();
+
+// Makes a directory the process's current directory. Throws Failure ("Invalid
+// filename" for a directory that does not exist).
+void setCurrentDirectory(const std::string& directory);

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+// A message text as Qt's labels show it: CR LF and a lone CR become line breaks.
+QString displayText(std::string_view text);
+
+// The plain information box: the program's title as caption, the text, one OK button.
+void showInformation(QWidget* parent, std::string_view text);
+
+enum class ErrorBoxAnswer { Ok, Abort };
+
+// The error box for a failure that a command did not handle: OK or Abort.
+ErrorBoxAnswer showErrorBox(QWidget* parent, std::string_view message);
