@@ -17,6 +17,10 @@ void TForm1::FormCreate()
 {
     // The design colours, before any colour file can replace them.
     State.ColorScheme.BackgroundColor = SynMemo1->backgroundColorValue();
+    State.ColorScheme.KeywordColor = SynMemo1->tokenColorValue(TokenKind::Keyword);
+    State.ColorScheme.CommentColor = SynMemo1->tokenColorValue(TokenKind::Comment);
+    State.ColorScheme.NumberColor = SynMemo1->tokenColorValue(TokenKind::Number);
+    State.ColorScheme.StringColor = SynMemo1->tokenColorValue(TokenKind::String);
     State.ColorScheme.TextColor = SynMemo1->textColorValue();
 
     State.VexaBinderFound = false;
@@ -57,7 +61,7 @@ void TForm1::FormCreate()
 void TForm1::loadStartupDocument()
 {
     try {
-        SynMemo1->loadBytes(readFileBytes(State.CurrentFile));
+        SynMemo1->loadFile(State.CurrentFile);
     } catch (const Failure&) {
         showInformation(this, "Error reading file: " + State.CurrentFile);
         State.CurrentFile.clear();

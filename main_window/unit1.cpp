@@ -203,9 +203,7 @@ void TForm1::createEditorPopupMenu()
     for (QAction* action : PopupMenu1->actions())
         action->setIconVisibleInMenu(true);
 
-    SynMemo1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(SynMemo1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(SynMemo1->mapToGlobal(at)); });
+    connect(SynMemo1, &SourceEditor::popupRequested, this, [this](const QPoint& at) { PopupMenu1->popup(at); });
 }
 
 void TForm1::connectCommands()

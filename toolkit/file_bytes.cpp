@@ -20,53 +20,49 @@ bool isExistingDirectory(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
+InputFile::InputFile(const std::string& path) : path_(path)
+{
+    // Non-blocking, so that a pipe or a device of that name cannot hang the editor;
+    // such files are refused below.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (fd_ >= 0)
             ::close(fd_);
+        throw Failure("Unable to open file \"" + path + "\"");
     }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
+    size_ = static_cast<std::size_t>(info.st_size);
+}
 
-private:
-    int fd_;
-};
+InputFile::~InputFile()
+{
+    ::close(fd_);
+}
 
-} // namespace
+std::size_t InputFile::read(char* buffer, std::size_t capacity)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer, capacity);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            throw Failure("Unable to read file \"" + path_ + "\"");
+    }
+}
 
 std::string readFileBytes(const std::string& path)
 {
-    const std::string openError = "Unable to open file \"" + path + "\"";
-    // Non-blocking, so that a pipe or a device of that name cannot hang the editor;
-    // such files are refused below.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (file.get() < 0)
-        throw Failure(openError);
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw Failure(openError);
-
+    InputFile file(path);
     std::string bytes;
-    bytes.resize(static_cast<std::size_t>(info.st_size));
+    bytes.resize(file.size());
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size())
             bytes.resize(bytes.size() + 65536); // the file grew while we read it
-        const ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw Failure("Unable to read file \"" + path + "\"");
-        }
+        const std::size_t got = file.read(bytes.data() + filled, bytes.size() - filled);
         if (got == 0)
             break;
-        filled += static_cast<std::size_t>(got);
+        filled += got;
     }
     bytes.resize(filled);
     return bytes;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // True when path names something that exists and is not a directory (a file, or a
@@ -9,6 +10,27 @@ bool isExistingFile(const std::string& path);
 
 // True when path names an existing directory.
 bool isExistingDirectory(const std::string& path);
+
+// A regular file opened for reading in blocks. Opening throws Failure with the message
+// Unable to open file "<path>" when the file cannot be opened or is no regular file
+// (a directory, a pipe, a device); reading throws Unable to read file "<path>".
+class InputFile {
+public:
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // The size the file had when it was opened.
+    std::size_t size() const { return size_; }
+    // Reads up to `capacity` bytes; 0 at the end of the file.
+    std::size_t read(char* buffer, std::size_t capacity);
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::size_t size_ = 0;
+};
 
 // Reads a whole regular file as raw bytes. Throws Failure with the message
 // Unable to open file "<path>" when the file cannot be opened or is no regular file

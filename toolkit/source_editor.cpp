@@ -1,42 +1,330 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The source editor: set-up, colours and font, the document, the caret.
 #include "toolkit/source_editor.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include "toolkit/colour_values.h"
+#include "toolkit/editor_accessibility.h"
+#include "toolkit/failure.h"
+#include "toolkit/file_bytes.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+
+namespace {
+
+constexpr int MarginMarks = 0;
+constexpr int MarginNumbers = 1;
+constexpr int MarginPadBefore = 2;
+constexpr int MarginChanges = 3;
+constexpr int MarginPadAfter = 4;
+constexpr int MarginSeparator = 5;
+constexpr int MarginSeparatorLine = 6;
+constexpr int MarginFold = 7;
+
+constexpr long ModifiedColor = 0x0000E9FC; // a yellow
+constexpr long SavedColor = clGreen;
+constexpr int TabWidth = 8;
+constexpr std::size_t LoadBlockSize = 1 << 20;
+
+// The font the editor starts with: Courier New, 15 pixels high, not anti-aliased.
+QFont designFont(const QWidget* widget)
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSizeF(15.0 * 72.0 / widget->logicalDpiY());
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+// A bookmark in the gutter: its digit on a small blue tag.
+QImage bookmarkImage(int bookmark)
+{
+    QImage image(14, 14, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(0x1b, 0x3a, 0x70));
+    painter.setBrush(QColor(0x2f, 0x5f, 0xb3));
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 13, 13), 3, 3);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, 14, 14), Qt::AlignCenter, QString::number(bookmark));
+    return image;
+}
+
+} // namespace
 
 SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent)
 {
-    SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
-    // Every key press must reach keyDown on its own.
-    setAttribute(Qt::WA_KeyCompression, false);
+    installEditorAccessibility();
+    fullAccessibility_ = QAccessible::isActive();
+    tokenColours_ = {clNone, clNone, clNone, clBlue, clMedGray, clRed, clGreen, clPurple};
+    bookmarkColumns_.fill(0);
+    font_ = designFont(this);
+    configure();
+    configureGutter();
+    applyStyles();
+    lastClick_.invalidate();
 }
 
-long SourceEditor::caretPosition() const
+void SourceEditor::configure()
 {
-    return SendScintilla(SCI_GETCURRENTPOS);
+    SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
+    // Every key press reaches keyDown on its own; nothing is dropped onto the editor.
+    setAttribute(Qt::WA_KeyCompression, false);
+    setAcceptDrops(false);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+
+    // The key map is ours alone (see editor_key_map.h).
+    SendScintilla(SCI_CLEARALLCMDKEYS);
+    setAutoIndent(false);
+    setBraceMatching(NoBraceMatch);
+    SendScintilla(SCI_SETMULTIPLESELECTION, 0);
+    SendScintilla(SCI_SETMOUSESELECTIONRECTANGULARSWITCH, 0);
+
+    SendScintilla(SCI_SETTABWIDTH, TabWidth);
+    SendScintilla(SCI_SETUSETABS, 0);
+    SendScintilla(SCI_SETVIRTUALSPACEOPTIONS, SCVS_USERACCESSIBLE | SCVS_RECTANGULARSELECTION);
+    SendScintilla(SCI_SETEDGEMODE, EDGE_LINE);
+    SendScintilla(SCI_SETEDGECOLUMN, 80);
+    SendScintilla(SCI_SETEDGECOLOUR, clSilver);
+    // Scroll bars only when the text needs them.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
+    SendScintilla(SCI_SETCARETSTYLE, CARETSTYLE_LINE);
+    SendScintilla(SCI_SETEOLMODE, SC_EOL_LF);
+    SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
+    SendScintilla(SCI_SETSELBACK, 1, toScintillaColour(palette().color(QPalette::Active, QPalette::Highlight)));
+    SendScintilla(SCI_SETSELFORE, 1, toScintillaColour(palette().color(QPalette::Active, QPalette::HighlightedText)));
+
+    // QScintilla copies the text of every insertion and deletion for its accessible;
+    // without assistive technology only the notifications we use are sent.
+    if (!fullAccessibility_)
+        SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+                onModified(position, type, length);
+            });
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) { onUpdateUi(updated); });
+}
+
+void SourceEditor::configureGutter()
+{
+    SendScintilla(SCI_SETMARGINS, 8);
+    struct Margin {
+        int type;
+        int width;
+        int mask;
+    };
+    const Margin margins[8] = {
+        {SC_MARGIN_SYMBOL, 24, 0x3FF},
+        {SC_MARGIN_NUMBER, 0, 0},
+        {SC_MARGIN_COLOUR, 1, 0},
+        {SC_MARGIN_SYMBOL, 2, (1 << MarkerModified) | (1 << MarkerSaved)},
+        {SC_MARGIN_COLOUR, 1, 0},
+        {SC_MARGIN_COLOUR, 1, 0},
+        {SC_MARGIN_COLOUR, 1, 0},
+        {SC_MARGIN_SYMBOL, 10, 0},
+    };
+    for (int i = 0; i < 8; ++i) {
+        SendScintilla(SCI_SETMARGINTYPEN, i, margins[i].type);
+        SendScintilla(SCI_SETMARGINWIDTHN, i, margins[i].width);
+        SendScintilla(SCI_SETMARGINMASKN, i, margins[i].mask);
+        // Sensitive margins report clicks instead of selecting lines; nothing listens.
+        SendScintilla(SCI_SETMARGINSENSITIVEN, i, 1);
+        SendScintilla(SCI_SETMARGINCURSORN, i, SC_CURSORARROW);
+    }
+    for (int bookmark = 0; bookmark < 10; ++bookmark)
+        markerDefine(bookmarkImage(bookmark), bookmark);
+    SendScintilla(SCI_MARKERDEFINE, MarkerModified, SC_MARK_FULLRECT);
+    SendScintilla(SCI_MARKERSETBACK, MarkerModified, ModifiedColor);
+    SendScintilla(SCI_MARKERSETFORE, MarkerModified, ModifiedColor);
+    SendScintilla(SCI_MARKERDEFINE, MarkerSaved, SC_MARK_FULLRECT);
+    SendScintilla(SCI_MARKERSETBACK, MarkerSaved, SavedColor);
+    SendScintilla(SCI_MARKERSETFORE, MarkerSaved, SavedColor);
+    SendScintilla(SCI_MARKERDEFINE, MarkerEdited, SC_MARK_EMPTY);
+}
+
+void SourceEditor::applyGutterColours()
+{
+    const QColor face = toQColor(clBtnFace, ColourUse::Background, palette());
+    SendScintilla(SCI_SETMARGINBACKN, MarginPadBefore, toScintillaColour(face));
+    SendScintilla(SCI_SETMARGINBACKN, MarginPadAfter, toScintillaColour(face));
+    SendScintilla(SCI_SETMARGINBACKN, MarginSeparator, clWhite);
+    SendScintilla(SCI_SETMARGINBACKN, MarginSeparatorLine, clGray);
+    // The numbers and the symbol margins (marks, bars, fold column) draw with the
+    // line-number style: button face behind, the text colour in front.
+    SendScintilla(SCI_STYLESETBACK, STYLE_LINENUMBER, toScintillaColour(face));
+    SendScintilla(SCI_STYLESETFORE, STYLE_LINENUMBER,
+                  toScintillaColour(toQColor(text_, ColourUse::Foreground, palette())));
+}
+
+void SourceEditor::applyStyles()
+{
+    const QColor textColour = toQColor(text_, ColourUse::Foreground, palette());
+    const QColor backColour = toQColor(background_, ColourUse::Background, palette());
+    const QByteArray family = font_.family().toUtf8();
+    const long size = std::lround(font_.pointSizeF() * 100);
+
+    SendScintilla(SCI_STYLESETFONT, STYLE_DEFAULT, family.constData());
+    SendScintilla(SCI_STYLESETSIZEFRACTIONAL, STYLE_DEFAULT, size);
+    SendScintilla(SCI_STYLESETBOLD, STYLE_DEFAULT, font_.bold());
+    SendScintilla(SCI_STYLESETITALIC, STYLE_DEFAULT, font_.italic());
+    SendScintilla(SCI_STYLESETUNDERLINE, STYLE_DEFAULT, font_.underline());
+    SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, toScintillaColour(textColour));
+    SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, toScintillaColour(backColour));
+    SendScintilla(SCI_STYLECLEARALL);
+    SendScintilla(SCI_SETFONTQUALITY, (font_.styleStrategy() & QFont::NoAntialias) ? SC_EFF_QUALITY_NON_ANTIALIASED
+                                                                                    : SC_EFF_QUALITY_DEFAULT);
+
+    for (int kind = 0; kind < TokenKindCount; ++kind) {
+        const ColorValue value = tokenColours_[kind];
+        const QColor fore = toQColor(value, ColourUse::Foreground, palette(), textColour);
+        const bool bold = font_.bold() || kind == int(TokenKind::Keyword) || kind == int(TokenKind::Variable);
+        const bool italic = font_.italic() || kind == int(TokenKind::Comment);
+        for (int style : {kind, kind + BoldTwinOffset}) {
+            SendScintilla(SCI_STYLESETFORE, style, toScintillaColour(fore));
+            SendScintilla(SCI_STYLESETBOLD, style, bold || style >= BoldTwinOffset);
+            SendScintilla(SCI_STYLESETITALIC, style, italic);
+        }
+    }
+    applyGutterColours();
+    updateLineNumberWidth(true);
+}
+
+void SourceEditor::setBackgroundColorValue(ColorValue value)
+{
+    background_ = value;
+    applyStyles();
+}
+
+void SourceEditor::setTextColorValue(ColorValue value)
+{
+    text_ = value;
+    applyStyles();
+}
+
+void SourceEditor::setTokenColorValue(TokenKind kind, ColorValue value)
+{
+    tokenColours_[static_cast<int>(kind)] = value;
+    applyStyles();
+}
+
+void SourceEditor::setEditorFont(const QFont& font)
+{
+    font_ = font;
+    applyStyles();
+}
+
+void SourceEditor::updateLineNumberWidth(bool force)
+{
+    long lines = SendScintilla(SCI_GETLINECOUNT);
+    int digits = 0;
+    for (; lines > 0; lines /= 10)
+        ++digits;
+    digits = std::max(digits, 2);
+    if (digits == lineNumberDigits_ && !force)
+        return;
+    lineNumberDigits_ = digits;
+    const QByteArray nines(digits, '9');
+    const long width = SendScintilla(SCI_TEXTWIDTH, STYLE_LINENUMBER, nines.constData()) + 3;
+    SendScintilla(SCI_SETMARGINWIDTHN, MarginNumbers, width);
 }
 
 long SourceEditor::caretLine() const
 {
-    return SendScintilla(SCI_LINEFROMPOSITION, caretPosition()) + 1;
+    return SendScintilla(SCI_LINEFROMPOSITION, caretPlace().position) + 1;
 }
 
 long SourceEditor::caretColumn() const
 {
-    const long main = SendScintilla(SCI_GETMAINSELECTION);
-    const long virtualSpace = SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, main);
-    return SendScintilla(SCI_GETCOLUMN, caretPosition()) + virtualSpace + 1;
+    return columnOf(caretPlace()) + 1;
+}
+
+void SourceEditor::loadFile(const std::string& path)
+{
+    InputFile file(path);
+    std::unique_ptr<char[]> block(new char[LoadBlockSize]);
+    // The first block is read before the text is touched, so that a file that cannot
+    // be read at all leaves the document as it was.
+    std::size_t got = file.read(block.get(), LoadBlockSize);
+
+    loading_ = true;
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0);
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(file.size() + 1));
+    long eolMode = -1;
+    try {
+        while (got > 0) {
+            if (eolMode < 0) {
+                const std::string_view view(block.get(), got);
+                const auto end = view.find_first_of("\r\n");
+                if (end != std::string_view::npos && !(view[end] == '\r' && end + 1 == got))
+                    eolMode = view[end] == '\n' ? SC_EOL_LF : (view[end + 1] == '\n' ? SC_EOL_CRLF : SC_EOL_CR);
+            }
+            SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(got), block.get());
+            got = file.read(block.get(), LoadBlockSize);
+        }
+    } catch (...) {
+        resetDocument(true);
+        throw;
+    }
+    loading_ = false;
+    SendScintilla(SCI_SETEOLMODE, eolMode < 0 ? static_cast<long>(SC_EOL_LF) : eolMode);
+    resetDocument(false);
 }
 
 void SourceEditor::loadBytes(std::string_view bytes)
 {
+    loading_ = true;
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
+    loading_ = false;
+    const auto end = bytes.find_first_of("\r\n");
+    long eolMode = SC_EOL_LF;
+    if (end != std::string_view::npos && bytes[end] == '\r')
+        eolMode = end + 1 < bytes.size() && bytes[end + 1] == '\n' ? SC_EOL_CRLF : SC_EOL_CR;
+    SendScintilla(SCI_SETEOLMODE, eolMode);
+    resetDocument(false);
+}
+
+void SourceEditor::clearText()
+{
+    resetDocument(true);
+}
+
+void SourceEditor::resetDocument(bool removeText)
+{
+    loading_ = true;
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0);
+    if (removeText) {
+        SendScintilla(SCI_CLEARALL);
+        SendScintilla(SCI_SETEOLMODE, SC_EOL_LF);
+    }
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
+    for (int marker = 0; marker <= MarkerEdited; ++marker)
+        SendScintilla(SCI_MARKERDELETEALL, marker);
+    pendingInserts_.clear();
+    boldPositions_ = {-1, -1};
+    longestLineCache_ = -1;
+    setStreamMode();
     SendScintilla(SCI_GOTOPOS, 0);
+    SendScintilla(SCI_CHOOSECARETX);
+    lastCaretLine_ = 0;
+    loading_ = false;
+    updateLineNumberWidth();
 }
 
 std::string SourceEditor::textBytes() const
@@ -46,14 +334,48 @@ std::string SourceEditor::textBytes() const
     return std::string(data, static_cast<std::size_t>(length));
 }
 
-void SourceEditor::keyPressEvent(QKeyEvent* event)
+std::string SourceEditor::textForSaving()
 {
-    emit keyDown(event);
-    QsciScintilla::keyPressEvent(event);
+    flushPendingChanges();
+    const Place caret = caretPlace();
+    const long caretColumn = columnOf(caret);
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, caret.position);
+    for (long l = SendScintilla(SCI_MARKERNEXT, 0, 1 << MarkerEdited); l >= 0;
+         l = SendScintilla(SCI_MARKERNEXT, l + 1, 1 << MarkerEdited))
+        trimLine(l);
+    // The caret stays where it was, past the end of its line if that was trimmed.
+    if (activeSelectionMode() == SelectionMode::Normal && !hasSelection()) {
+        const Place place = placeAtColumn(line, caretColumn);
+        SendScintilla(SCI_SETSELECTION, place.position, place.position);
+        SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, place.virtualSpace);
+        SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, place.virtualSpace);
+    }
+    return textBytes();
 }
 
-void SourceEditor::mousePressEvent(QMouseEvent* event)
+void SourceEditor::markSaved()
 {
-    QsciScintilla::mousePressEvent(event);
-    emit mouseDown(event);
+    flushPendingChanges();
+    SendScintilla(SCI_SETSAVEPOINT);
+    for (long l = SendScintilla(SCI_MARKERNEXT, 0, 1 << MarkerModified); l >= 0;
+         l = SendScintilla(SCI_MARKERNEXT, l + 1, 1 << MarkerModified)) {
+        SendScintilla(SCI_MARKERDELETE, l, MarkerModified);
+        SendScintilla(SCI_MARKERADD, l, MarkerSaved);
+    }
+}
+
+SourceEditor::LineChange SourceEditor::lineChange(long line) const
+{
+    flushPendingChanges();
+    const long markers = SendScintilla(SCI_MARKERGET, line);
+    if (markers & (1 << MarkerModified))
+        return LineChange::Modified;
+    if (markers & (1 << MarkerSaved))
+        return LineChange::Saved;
+    return LineChange::None;
+}
+
+long SourceEditor::bookmarkLine(int bookmark) const
+{
+    return SendScintilla(SCI_MARKERNEXT, 0, 1 << bookmark);
 }

@@ -2,18 +2,33 @@
 #pragma once
 
 #include "colouring/colour_scheme.h"
+#include "colouring/token_kind.h"
+#include "toolkit/editor_key_map.h"
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QElapsedTimer>
+#include <QPoint>
+
+#include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// The source editor control: QScintilla holding the document as raw bytes (UTF-8 in
-// practice, but any bytes load and save unchanged).
+// The source editor control. QScintilla holds the document as raw bytes (UTF-8 in
+// practice; any bytes load and save unchanged). This class owns the whole key map and
+// mouse map, the five-part gutter with bookmarks and change bars, the editing rules
+// (auto-indent, smart tabs, trimming of trailing blanks, bold bracket highlight) and
+// the colours and font of the text.
 class SourceEditor : public QsciScintilla {
     Q_OBJECT
 
 public:
+    enum class SelectionMode { Normal, Column, Lines };
+    enum class LineChange { None, Modified, Saved };
+
     explicit SourceEditor(QWidget* parent = nullptr);
 
     // The caret's line and column, both counted from 1; the column counts tabs
@@ -21,30 +36,152 @@ public:
     long caretLine() const;
     long caretColumn() const;
 
-    // Replaces the text with these bytes: caret at the start, empty undo history,
-    // not modified.
+    // Replaces the text with the bytes of a file: caret at the start, empty undo
+    // history, not modified, no change bars. Throws Failure when the file cannot be
+    // read; the text is then unchanged.
+    void loadFile(const std::string& path);
     void loadBytes(std::string_view bytes);
-
+    // Removes all text, bars and undo history; the text is not modified.
+    void clearText();
     // The text exactly as held.
     std::string textBytes() const;
+    // The text as it is written to a file: edited lines without trailing blanks. The
+    // caret keeps its column.
+    std::string textForSaving();
+    // After the text was written: not modified, and changed lines show as saved.
+    void markSaved();
 
-    // The background and text colours as colour values.
+    // Colours, as colour values (see colour_values.h), and the font.
     ColorValue backgroundColorValue() const { return background_; }
+    void setBackgroundColorValue(ColorValue value);
     ColorValue textColorValue() const { return text_; }
+    void setTextColorValue(ColorValue value);
+    ColorValue tokenColorValue(TokenKind kind) const { return tokenColours_[static_cast<int>(kind)]; }
+    void setTokenColorValue(TokenKind kind, ColorValue value);
+    QFont editorFont() const { return font_; }
+    void setEditorFont(const QFont& font);
+
+    // Runs one command of the key map.
+    void runAction(const EditorAction& action);
+
+    // Clipboard and undo, as the key map and the Edit menu use them.
+    void copySelection();
+    void cutSelection();
+    void pasteClipboard();
+    void undoEdit();
+
+    SelectionMode activeSelectionMode() const;
+    SelectionMode defaultSelectionMode() const { return defaultMode_; }
+
+    // What the gutter shows.
+    LineChange lineChange(long line) const;
+    long bookmarkLine(int bookmark) const; // -1 when not set
+    int lineNumberDigits() const { return lineNumberDigits_; }
+
+    // Called by the colouring after it has styled [start, end), so that a bold bracket
+    // inside keeps its highlight.
+    void restoreBracketHighlight(long start, long end);
 
 signals:
     // Every key press, before the editor acts on the key.
     void keyDown(QKeyEvent* event);
     // Every mouse button press, after the editor has handled it.
     void mouseDown(QMouseEvent* event);
+    // The pop-up menu should open at this global position.
+    void popupRequested(const QPoint& globalPosition);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    long caretPosition() const;
+    // Marker numbers: 0-9 are the bookmarks.
+    static constexpr int MarkerModified = 10; // changed since loaded, not saved
+    static constexpr int MarkerSaved = 11;    // changed, and saved since
+    static constexpr int MarkerEdited = 12;   // trailing blanks to trim
+
+    struct Place {
+        long position = 0;
+        long virtualSpace = 0;
+    };
+
+    // Set-up.
+    void resetDocument(bool removeText);
+    void configure();
+    void configureGutter();
+    void applyStyles();
+    void applyGutterColours();
+    void updateLineNumberWidth(bool force = false);
+
+    // Selection and caret.
+    Place anchorPlace() const;
+    Place caretPlace() const;
+    long columnOf(const Place& place) const;
+    Place placeAtColumn(long line, long column) const;
+    void collapseToCaret();
+    void selectRange(SelectionMode mode, const Place& anchor, const Place& caret);
+    void setStreamMode();
+    void moveCaret(EditorCommand command);
+    void clampVirtualSpace();
+    bool hasSelection() const;
+
+    // Commands.
+    void lineBreak();
+    void insertLine();
+    void smartTab();
+    void blockIndent(bool indent);
+    void matchBracket();
+    void setBookmark(int bookmark);
+    void gotoBookmark(int bookmark);
+    void switchToColumnMode();
+    void setDefaultSelectionMode(SelectionMode mode);
+    void clearColumnBlockForTyping();
+    void insertAtCaret(const std::string& text);
+
+    // Change tracking, trimming, bracket highlight.
+    void onModified(int position, int modificationType, int length);
+    void flushPendingChanges() const;
+    void markLines(long first, long last) const;
+    void onUpdateUi(int updated);
+    void trimLine(long line);
+    void updateBracketHighlight();
+    // The partner of a bracket or quote at a position (looked for up to 1 MiB away).
+    std::optional<long> bracketPartner(long at) const;
+    void setBold(long position, bool bold);
+    std::string_view lineBytes(long line) const;
+
+    // Mouse.
+    // Passes a mouse event on to QScintilla without Ctrl and Alt.
+    void forwardMouse(QMouseEvent* event, const std::function<void(QMouseEvent*)>& handler);
+    void selectParagraph(long line);
+    int countClick(const QMouseEvent* event);
+
+    // Accessibility bookkeeping that QScintilla does on every edit; off unless
+    // assistive technology was running when the editor was made.
+    bool fullAccessibility_ = false;
 
     ColorValue background_ = clCream;
     ColorValue text_ = clDefault;
+    std::array<ColorValue, TokenKindCount> tokenColours_{};
+    QFont font_;
+
+    SelectionMode defaultMode_ = SelectionMode::Normal;
+    std::array<long, 10> bookmarkColumns_{};
+
+    bool loading_ = false;
+    mutable std::vector<std::pair<long, long>> pendingInserts_; // position, length
+    long lastCaretLine_ = 0;
+    std::array<long, 2> boldPositions_{-1, -1};
+    int lineNumberDigits_ = 0;
+    long longestLineCache_ = -1;
+
+    int clickCount_ = 0;
+    QElapsedTimer lastClick_;
+    QPoint lastClickPosition_;
 };

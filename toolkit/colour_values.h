@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "colouring/colour_scheme.h"
+
+#include <QColor>
+#include <QPalette>
+
+// What a colour value stands for when it is the platform's default colour.
+enum class ColourUse { Foreground, Background };
+
+// The one conversion of colour values into colours on screen. Ordinary colours are
+// 0x00BBGGRR; clDefault is the palette's text colour (foreground) or base colour
+// (background); system colours (0x80000000 plus an index) come from the palette; clNone
+// gives the fallback. The value itself is never changed.
+QColor toQColor(ColorValue value, ColourUse use, const QPalette& palette, const QColor& fallback = QColor());
+
+// The colour as Scintilla takes it: 0x00BBGGRR.
+long toScintillaColour(const QColor& colour);

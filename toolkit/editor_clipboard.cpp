@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Cut, copy and paste. Other programs see plain text; pasting back into the editor
+// keeps the selection mode: QScintilla marks column blocks itself, and whole-lines
+// pieces carry a format of our own.
+#include "toolkit/source_editor.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
+namespace {
+
+const QString LinesFormat = QStringLiteral("application/x-tembrabasic-editor-lines");
+
+} // namespace
+
+void SourceEditor::copySelection()
+{
+    if (!hasSelection())
+        return;
+    if (activeSelectionMode() != SelectionMode::Lines) {
+        SendScintilla(SCI_COPY);
+        return;
+    }
+    const long start = std::min(anchorPlace().position, caretPlace().position);
+    const long end = std::max(anchorPlace().position, caretPlace().position);
+    const long from = SendScintilla(SCI_POSITIONFROMLINE, SendScintilla(SCI_LINEFROMPOSITION, start));
+    const long lastLine = SendScintilla(SCI_LINEFROMPOSITION, end);
+    const long to = lastLine + 1 < SendScintilla(SCI_GETLINECOUNT) ? SendScintilla(SCI_POSITIONFROMLINE, lastLine + 1)
+                                                                   : SendScintilla(SCI_GETLENGTH);
+    const auto* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, from, to - from));
+    const QByteArray bytes(text, to - from);
+    auto* data = new QMimeData;
+    data->setText(QString::fromUtf8(bytes));
+    data->setData(LinesFormat, bytes);
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void SourceEditor::cutSelection()
+{
+    if (!hasSelection())
+        return;
+    if (activeSelectionMode() != SelectionMode::Lines) {
+        SendScintilla(SCI_CUT);
+        return;
+    }
+    copySelection();
+    const long start = std::min(anchorPlace().position, caretPlace().position);
+    const long end = std::max(anchorPlace().position, caretPlace().position);
+    const long from = SendScintilla(SCI_POSITIONFROMLINE, SendScintilla(SCI_LINEFROMPOSITION, start));
+    const long lastLine = SendScintilla(SCI_LINEFROMPOSITION, end);
+    const long to = lastLine + 1 < SendScintilla(SCI_GETLINECOUNT) ? SendScintilla(SCI_POSITIONFROMLINE, lastLine + 1)
+                                                                   : SendScintilla(SCI_GETLENGTH);
+    SendScintilla(SCI_SETTARGETRANGE, from, to);
+    SendScintilla(SCI_REPLACETARGET, 0UL, "");
+    selectRange(SelectionMode::Normal, {from, 0}, {from, 0});
+}
+
+void SourceEditor::pasteClipboard()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasText() || data->text().isEmpty())
+        return;
+    if (!data->hasFormat(LinesFormat)) {
+        if (activeSelectionMode() == SelectionMode::Column && !hasSelection())
+            clearColumnBlockForTyping();
+        SendScintilla(SCI_PASTE);
+        return;
+    }
+    // Whole lines go in before the caret line.
+    const QByteArray bytes = data->data(LinesFormat);
+    SendScintilla(SCI_BEGINUNDOACTION);
+    if (activeSelectionMode() == SelectionMode::Column)
+        clearColumnBlockForTyping();
+    else if (hasSelection())
+        SendScintilla(SCI_CLEAR);
+    const long at = SendScintilla(SCI_POSITIONFROMLINE, SendScintilla(SCI_LINEFROMPOSITION, caretPlace().position));
+    SendScintilla(SCI_SETTARGETRANGE, at, at);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    const long end = at + bytes.size();
+    selectRange(SelectionMode::Normal, {end, 0}, {end, 0});
+    SendScintilla(SCI_CHOOSECARETX);
+    SendScintilla(SCI_ENDUNDOACTION);
+}
