@@ -5,6 +5,8 @@
 #include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/folders.h"
+#include "toolkit/line_marks.h"
+#include "toolkit/editor_text_rules.h"
 #include "toolkit/window_placement.h"
 #include "tools/tool_files.h"
 
@@ -111,7 +113,8 @@ private slots:
     {
         QTemporaryDir dir;
         const std::string path = tempPath(dir, "doc.bas");
-        const std::string bytes("10 PRINT \"a\"\r\n20 x\0y\r30 \xFF\xFE\n\n", 26);
+        const char raw[] = "10 PRINT \"a\"\r\n20 x\0y\r30 \xFF\xFE\n\n";
+        const std::string bytes(raw, sizeof raw - 1);
         write(path, bytes);
         QCOMPARE(readFileBytes(path), bytes);
         write(path, "");
@@ -166,6 +169,69 @@ private slots:
         QVERIFY(!KeywordList::fromFileBytes("print\nPRINT\n").contains("PRINT"));
         QVERIFY(KeywordList::fromFileBytes("").entries().empty());
         QCOMPARE(KeywordList::fromFileBytes("A\n\rB").entries().size(), std::size_t(3)); // LF CR: two line ends
+    }
+
+    void lineMarksFollowTheLines()
+    {
+        using M = LineMarks;
+        LineMarks marks;
+        marks.set(2, 3, M::Modified | M::Edited);
+        marks.set(7, 7, M::Saved);
+        marks.linesInserted(2, 2); // after line 2: line 3 -> 5, line 7 -> 9
+        QCOMPARE(marks.flags(2), std::uint8_t(M::Modified | M::Edited));
+        QCOMPARE(marks.flags(3), std::uint8_t(0));
+        QCOMPARE(marks.flags(5), std::uint8_t(M::Modified | M::Edited));
+        QCOMPARE(marks.flags(9), std::uint8_t(M::Saved));
+        marks.linesJoined(4, 5); // lines 5..9 join line 4
+        QCOMPARE(marks.flags(4), std::uint8_t(M::Modified | M::Edited)); // modified wins over saved
+        QCOMPARE(marks.flags(5), std::uint8_t(0));
+        marks.markSaved();
+        QCOMPARE(marks.flags(2), std::uint8_t(M::Saved | M::Edited));
+        marks.set(2, 2, M::Modified);
+        QCOMPARE(marks.flags(2), std::uint8_t(M::Modified | M::Edited));
+        marks.clearAll(M::Edited);
+        QCOMPARE(marks.linesWith(M::Edited), std::vector<long>{});
+        QCOMPARE(marks.linesWith(M::Saved), std::vector<long>{4});
+        marks.linesInserted(-1, 1); // a line before the first one
+        QCOMPARE(marks.linesWith(M::Modified), std::vector<long>{3});
+        QCOMPARE(marks.range(0, 4).size(), std::size_t(1));
+        marks.clear(3, M::Modified);
+        QCOMPARE(marks.flags(3), std::uint8_t(0));
+    }
+
+    void smartTabColumns_data()
+    {
+        QTest::addColumn<QByteArray>("lineAbove");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<int>("expected"); // -1: the line does not reach beyond the caret
+        QTest::newRow("to the first word") << QByteArray("    abc   def") << 0 << 4;
+        QTest::newRow("to the second word") << QByteArray("    abc   def") << 4 << 10;
+        QTest::newRow("past the last word: tab stop") << QByteArray("    abc   def") << 10 << 16;
+        QTest::newRow("line too short") << QByteArray("ab") << 2 << -1;
+        QTest::newRow("inside a tab") << QByteArray("\tX") << 3 << 8;
+        QTest::newRow("non-ASCII counts one column") << QByteArray("\xC3\xA9\xC3\xA9 x") << 0 << 3;
+    }
+    void smartTabColumns()
+    {
+        QFETCH(QByteArray, lineAbove);
+        QFETCH(int, caret);
+        QFETCH(int, expected);
+        const auto column = smartTabColumn(std::string_view(lineAbove.constData(), lineAbove.size()), caret, 8);
+        QCOMPARE(column ? int(*column) : -1, expected);
+    }
+
+    void bracketPartners()
+    {
+        const std::string_view text = "a(b[c]{d}(e))f";
+        QCOMPARE(matchingBracket(text, 1, 100), std::optional<std::size_t>(12));
+        QCOMPARE(matchingBracket(text, 12, 100), std::optional<std::size_t>(1));
+        QCOMPARE(matchingBracket(text, 3, 100), std::optional<std::size_t>(5));
+        QCOMPARE(matchingBracket(text, 0, 100), std::optional<std::size_t>());
+        QCOMPARE(matchingBracket(text, 1, 5), std::optional<std::size_t>()); // beyond the limit
+        QCOMPARE(matchingBracket("((", 0, 100), std::optional<std::size_t>());
+        QCOMPARE(matchingQuote("say \"hi\" \"x", 4), std::optional<std::size_t>(7));
+        QCOMPARE(matchingQuote("say \"hi\" \"x", 7), std::optional<std::size_t>(4));
+        QCOMPARE(matchingQuote("say \"hi\" \"x", 9), std::optional<std::size_t>());
     }
 };
 

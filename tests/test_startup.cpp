@@ -228,7 +228,8 @@ private slots:
     {
         Sandbox sandbox;
         sandbox.installShippedKeywords();
-        const QByteArray bytes("10 PRINT \"caf\xC3\xA9\"\r\n20 x\0y\r30 \xFF\xFE\n\n", 30);
+        const char raw[] = "10 PRINT \"caf\xC3\xA9\"\r\n20 x\0y\r30 \xFF\xFE\n\n";
+        const QByteArray bytes(raw, sizeof raw - 1);
         const std::string document = sandbox.writeFile("home/\xC3\xA9t\xC3\xA9 file.bas", bytes);
         ModalAnswerer answerer;
         EditorWindows windows(sandbox.environment({document, "ignored-second-argument"}));

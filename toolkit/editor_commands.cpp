@@ -209,8 +209,7 @@ void SourceEditor::runAction(const EditorAction& action)
     case C::LineBreak: lineBreak(); break;
     case C::InsertLine: insertLine(); break;
     case C::SelectAll:
-        setStreamMode();
-        SendScintilla(SCI_SELECTALL);
+        selectRange(SelectionMode::Normal, {0, 0}, {SendScintilla(SCI_GETLENGTH), 0});
         break;
     case C::Tab: smartTab(); break;
     case C::ShiftTab: break;
@@ -336,8 +335,23 @@ void SourceEditor::blockIndent(bool indent)
         const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
         const long indentEnd = SendScintilla(SCI_GETLINEINDENTPOSITION, line);
         if (indent) {
+            // Scintilla leaves a caret or anchor standing exactly where text goes in
+            // before it; here it moves on with the line's text.
+            Place anchorNow = anchorPlace();
+            Place caretNow = caretPlace();
             SendScintilla(SCI_SETTARGETRANGE, indentEnd, indentEnd);
             SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(BlockIndentWidth), "  ");
+            const bool moveAnchor = anchorNow.position == indentEnd;
+            const bool moveCaret = caretNow.position == indentEnd;
+            if (moveAnchor || moveCaret) {
+                anchorNow = anchorPlace();
+                caretNow = caretPlace();
+                if (moveAnchor)
+                    anchorNow.position = indentEnd + BlockIndentWidth;
+                if (moveCaret)
+                    caretNow.position = indentEnd + BlockIndentWidth;
+                selectRange(activeSelectionMode(), anchorNow, caretNow);
+            }
             continue;
         }
         const std::string_view leading = lineBytes(line).substr(0, static_cast<std::size_t>(indentEnd - lineStart));

@@ -78,6 +78,7 @@ void SourceEditor::keyPressEvent(QKeyEvent* event)
     const KeyStroke stroke = strokeOf(event);
     if (const auto action = lookUpKey(stroke)) {
         runAction(*action);
+        afterInput();
         event->accept();
         return;
     }
@@ -88,6 +89,7 @@ void SourceEditor::keyPressEvent(QKeyEvent* event)
     if (activeSelectionMode() == SelectionMode::Column)
         clearColumnBlockForTyping();
     QsciScintillaBase::keyPressEvent(event);
+    afterInput();
 }
 
 void SourceEditor::forwardMouse(QMouseEvent* event, const std::function<void(QMouseEvent*)>& handler)
@@ -163,6 +165,7 @@ void SourceEditor::mousePressEvent(QMouseEvent* event)
     forwardMouse(event, [this](QMouseEvent* e) { QsciScintillaBase::mousePressEvent(e); });
     if (event->button() == Qt::LeftButton)
         clampVirtualSpace();
+    afterInput();
     emit mouseDown(event);
 }
 
@@ -176,6 +179,7 @@ void SourceEditor::mouseDoubleClickEvent(QMouseEvent* event)
             forwardMouse(event, [this](QMouseEvent* e) { QsciScintillaBase::mouseDoubleClickEvent(e); });
         }
     }
+    afterInput();
     emit mouseDown(event);
 }
 

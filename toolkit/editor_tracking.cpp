@@ -5,9 +5,13 @@
 
 #include "toolkit/editor_text_rules.h"
 
+#include <QPainter>
+
 namespace {
 
 constexpr std::size_t BracketSearchLimit = 1 << 20;
+constexpr long ModifiedColor = 0x0000E9FC; // a yellow, as 0x00BBGGRR
+constexpr long SavedColor = 0x00008000;    // green
 
 } // namespace
 
@@ -26,59 +30,92 @@ void SourceEditor::onModified(int position, int type, int length)
         else if (type & SC_MOD_BEFOREDELETE)
             bold = bold < position + length ? -1 : bold - length;
     }
+    const std::uint8_t flags = byUndo ? LineMarks::Modified : LineMarks::Modified | LineMarks::Edited;
     if (type & SC_MOD_BEFOREINSERT) {
         flushPendingChanges();
-        // The inserted text is in place only after this notification; its lines are
-        // marked at the next notification or when the view updates.
-        pendingInserts_.push_back({position, byUndo ? -length - 1 : length});
+        const long line = SendScintilla(SCI_LINEFROMPOSITION, position);
+        pendingInserts_.push_back({position, length, position == SendScintilla(SCI_POSITIONFROMLINE, line), byUndo});
     } else if (type & SC_MOD_BEFOREDELETE) {
         flushPendingChanges();
         const long line = SendScintilla(SCI_LINEFROMPOSITION, position);
-        markLines(line, line);
+        lineMarks_.linesJoined(line, SendScintilla(SCI_LINEFROMPOSITION, position + length) - line);
+        lineMarks_.set(line, line, flags);
+        // Blanks that undo or redo put back are not trimmed again.
         if (byUndo)
-            SendScintilla(SCI_MARKERDELETE, line, MarkerEdited);
+            lineMarks_.clear(line, LineMarks::Edited);
     }
 }
 
 void SourceEditor::flushPendingChanges() const
 {
-    for (const auto& [position, signedLength] : pendingInserts_) {
-        const bool byUndo = signedLength < 0;
-        const long length = byUndo ? -signedLength - 1 : signedLength;
-        const long first = SendScintilla(SCI_LINEFROMPOSITION, position);
-        const long last = SendScintilla(SCI_LINEFROMPOSITION, position + length);
-        markLines(first, last);
-        // Blanks that undo or redo put back are not trimmed again.
-        if (byUndo)
+    if (pendingInserts_.empty())
+        return;
+    for (const PendingInsert& insert : pendingInserts_) {
+        const long first = SendScintilla(SCI_LINEFROMPOSITION, insert.position);
+        long last = SendScintilla(SCI_LINEFROMPOSITION, insert.position + insert.length);
+        const long added = last - first;
+        const char lastByte = insert.length > 0
+                                  ? static_cast<char>(SendScintilla(SCI_GETCHARAT, insert.position + insert.length - 1))
+                                  : 0;
+        if (insert.atLineStart && added > 0 && (lastByte == '\n' || lastByte == '\r')) {
+            // Whole lines went in before a line: that line moves down unchanged.
+            lineMarks_.linesInserted(first - 1, added);
+            --last;
+        } else {
+            lineMarks_.linesInserted(first, added);
+        }
+        lineMarks_.set(first, last, insert.byUndo ? LineMarks::Modified : LineMarks::Modified | LineMarks::Edited);
+        if (insert.byUndo)
             for (long line = first; line <= last; ++line)
-                SendScintilla(SCI_MARKERDELETE, line, MarkerEdited);
+                lineMarks_.clear(line, LineMarks::Edited);
     }
     pendingInserts_.clear();
+    viewport()->update();
 }
 
-void SourceEditor::markLines(long first, long last) const
+void SourceEditor::paintChangeBars()
 {
-    for (long line = first; line <= last; ++line) {
-        const long markers = SendScintilla(SCI_MARKERGET, line);
-        if (!(markers & (1 << MarkerModified)))
-            SendScintilla(SCI_MARKERADD, line, MarkerModified);
-        if (markers & (1 << MarkerSaved))
-            SendScintilla(SCI_MARKERDELETE, line, MarkerSaved);
-        if (!(markers & (1 << MarkerEdited)))
-            SendScintilla(SCI_MARKERADD, line, MarkerEdited);
+    const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const auto marks = lineMarks_.range(first, first + SendScintilla(SCI_LINESONSCREEN) + 1);
+    if (marks.empty())
+        return;
+    long x = 0;
+    for (int margin = 0; margin < 3; ++margin)
+        x += SendScintilla(SCI_GETMARGINWIDTHN, margin);
+    QPainter painter(viewport());
+    for (const auto& [line, flags] : marks) {
+        if (!(flags & (LineMarks::Modified | LineMarks::Saved)))
+            continue;
+        const long top = SendScintilla(SCI_POINTYFROMPOSITION, 0UL, SendScintilla(SCI_POSITIONFROMLINE, line));
+        const long height = SendScintilla(SCI_TEXTHEIGHT, line);
+        const long colour = (flags & LineMarks::Modified) ? ModifiedColor : SavedColor;
+        painter.fillRect(QRect(int(x), int(top), 2, int(height)),
+                         QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
     }
+}
+
+void SourceEditor::paintEvent(QPaintEvent* event)
+{
+    flushPendingChanges();
+    QsciScintillaBase::paintEvent(event);
+    paintChangeBars();
 }
 
 void SourceEditor::onUpdateUi(int updated)
 {
-    flushPendingChanges();
     if (updated & SC_UPDATE_CONTENT)
         updateLineNumberWidth();
+    afterInput();
+}
+
+void SourceEditor::afterInput()
+{
+    flushPendingChanges();
     const long line = SendScintilla(SCI_LINEFROMPOSITION, caretPlace().position);
     if (line != lastCaretLine_) {
         const long left = lastCaretLine_;
         lastCaretLine_ = line;
-        if (left < SendScintilla(SCI_GETLINECOUNT) && (SendScintilla(SCI_MARKERGET, left) & (1 << MarkerEdited)))
+        if (lineMarks_.flags(left) & LineMarks::Edited)
             trimLine(left);
     }
     updateBracketHighlight();
@@ -86,7 +123,7 @@ void SourceEditor::onUpdateUi(int updated)
 
 void SourceEditor::trimLine(long line)
 {
-    SendScintilla(SCI_MARKERDELETE, line, MarkerEdited);
+    lineMarks_.clear(line, LineMarks::Edited);
     const std::string_view bytes = lineBytes(line);
     std::size_t kept = bytes.size();
     while (kept > 0 && (bytes[kept - 1] == ' ' || bytes[kept - 1] == '\t'))
@@ -97,8 +134,7 @@ void SourceEditor::trimLine(long line)
     SendScintilla(SCI_SETTARGETRANGE, start + static_cast<long>(kept), start + static_cast<long>(bytes.size()));
     SendScintilla(SCI_REPLACETARGET, 0UL, "");
     // Removing the blanks marked the line as edited again.
-    flushPendingChanges();
-    SendScintilla(SCI_MARKERDELETE, line, MarkerEdited);
+    lineMarks_.clear(line, LineMarks::Edited);
 }
 
 void SourceEditor::setBold(long position, bool bold)

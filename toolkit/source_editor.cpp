@@ -25,10 +25,9 @@ constexpr int MarginSeparator = 5;
 constexpr int MarginSeparatorLine = 6;
 constexpr int MarginFold = 7;
 
-constexpr long ModifiedColor = 0x0000E9FC; // a yellow
-constexpr long SavedColor = clGreen;
 constexpr int TabWidth = 8;
 constexpr std::size_t LoadBlockSize = 1 << 20;
+constexpr std::size_t TypingRoom = 256 << 10;
 
 // The font the editor starts with: Courier New, 15 pixels high, not anti-aliased.
 QFont designFont(const QWidget* widget)
@@ -129,7 +128,7 @@ void SourceEditor::configureGutter()
         {SC_MARGIN_SYMBOL, 24, 0x3FF},
         {SC_MARGIN_NUMBER, 0, 0},
         {SC_MARGIN_COLOUR, 1, 0},
-        {SC_MARGIN_SYMBOL, 2, (1 << MarkerModified) | (1 << MarkerSaved)},
+        {SC_MARGIN_SYMBOL, 2, 0}, // the change bars, drawn by paintChangeBars()
         {SC_MARGIN_COLOUR, 1, 0},
         {SC_MARGIN_COLOUR, 1, 0},
         {SC_MARGIN_COLOUR, 1, 0},
@@ -145,13 +144,6 @@ void SourceEditor::configureGutter()
     }
     for (int bookmark = 0; bookmark < 10; ++bookmark)
         markerDefine(bookmarkImage(bookmark), bookmark);
-    SendScintilla(SCI_MARKERDEFINE, MarkerModified, SC_MARK_FULLRECT);
-    SendScintilla(SCI_MARKERSETBACK, MarkerModified, ModifiedColor);
-    SendScintilla(SCI_MARKERSETFORE, MarkerModified, ModifiedColor);
-    SendScintilla(SCI_MARKERDEFINE, MarkerSaved, SC_MARK_FULLRECT);
-    SendScintilla(SCI_MARKERSETBACK, MarkerSaved, SavedColor);
-    SendScintilla(SCI_MARKERSETFORE, MarkerSaved, SavedColor);
-    SendScintilla(SCI_MARKERDEFINE, MarkerEdited, SC_MARK_EMPTY);
 }
 
 void SourceEditor::applyGutterColours()
@@ -261,7 +253,9 @@ void SourceEditor::loadFile(const std::string& path)
     loading_ = true;
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
     SendScintilla(SCI_CLEARALL);
-    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(file.size() + 1));
+    // Room for the text, and a gap of TypingRoom bytes: without it the first key typed
+    // makes Scintilla grow both its text and style buffers (about 0.7 s at 100 MiB).
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(file.size() + TypingRoom));
     long eolMode = -1;
     try {
         while (got > 0) {
@@ -314,9 +308,10 @@ void SourceEditor::resetDocument(bool removeText)
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
-    for (int marker = 0; marker <= MarkerEdited; ++marker)
-        SendScintilla(SCI_MARKERDELETEALL, marker);
+    for (int bookmark = 0; bookmark < 10; ++bookmark)
+        SendScintilla(SCI_MARKERDELETEALL, bookmark);
     pendingInserts_.clear();
+    lineMarks_.reset();
     boldPositions_ = {-1, -1};
     longestLineCache_ = -1;
     setStreamMode();
@@ -340,8 +335,7 @@ std::string SourceEditor::textForSaving()
     const Place caret = caretPlace();
     const long caretColumn = columnOf(caret);
     const long line = SendScintilla(SCI_LINEFROMPOSITION, caret.position);
-    for (long l = SendScintilla(SCI_MARKERNEXT, 0, 1 << MarkerEdited); l >= 0;
-         l = SendScintilla(SCI_MARKERNEXT, l + 1, 1 << MarkerEdited))
+    for (long l : lineMarks_.linesWith(LineMarks::Edited))
         trimLine(l);
     // The caret stays where it was, past the end of its line if that was trimmed.
     if (activeSelectionMode() == SelectionMode::Normal && !hasSelection()) {
@@ -357,20 +351,17 @@ void SourceEditor::markSaved()
 {
     flushPendingChanges();
     SendScintilla(SCI_SETSAVEPOINT);
-    for (long l = SendScintilla(SCI_MARKERNEXT, 0, 1 << MarkerModified); l >= 0;
-         l = SendScintilla(SCI_MARKERNEXT, l + 1, 1 << MarkerModified)) {
-        SendScintilla(SCI_MARKERDELETE, l, MarkerModified);
-        SendScintilla(SCI_MARKERADD, l, MarkerSaved);
-    }
+    lineMarks_.markSaved();
+    viewport()->update();
 }
 
 SourceEditor::LineChange SourceEditor::lineChange(long line) const
 {
     flushPendingChanges();
-    const long markers = SendScintilla(SCI_MARKERGET, line);
-    if (markers & (1 << MarkerModified))
+    const std::uint8_t flags = lineMarks_.flags(line);
+    if (flags & LineMarks::Modified)
         return LineChange::Modified;
-    if (markers & (1 << MarkerSaved))
+    if (flags & LineMarks::Saved)
         return LineChange::Saved;
     return LineChange::None;
 }

@@ -4,6 +4,7 @@
 #include "colouring/colour_scheme.h"
 #include "colouring/token_kind.h"
 #include "toolkit/editor_key_map.h"
+#include "toolkit/line_marks.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -99,13 +100,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Marker numbers: 0-9 are the bookmarks.
-    static constexpr int MarkerModified = 10; // changed since loaded, not saved
-    static constexpr int MarkerSaved = 11;    // changed, and saved since
-    static constexpr int MarkerEdited = 12;   // trailing blanks to trim
-
     struct Place {
         long position = 0;
         long virtualSpace = 0;
@@ -147,8 +144,11 @@ private:
     // Change tracking, trimming, bracket highlight.
     void onModified(int position, int modificationType, int length);
     void flushPendingChanges() const;
-    void markLines(long first, long last) const;
+    void paintChangeBars();
     void onUpdateUi(int updated);
+    // After a key or mouse command, and whenever the view updates: the line the caret
+    // left is trimmed, and the bracket highlight follows the caret.
+    void afterInput();
     void trimLine(long line);
     void updateBracketHighlight();
     // The partner of a bracket or quote at a position (looked for up to 1 MiB away).
@@ -175,7 +175,17 @@ private:
     std::array<long, 10> bookmarkColumns_{};
 
     bool loading_ = false;
-    mutable std::vector<std::pair<long, long>> pendingInserts_; // position, length
+    // Change bars and lines due for trimming; Scintilla's markers hold only bookmarks.
+    mutable LineMarks lineMarks_;
+    struct PendingInsert {
+        long position;
+        long length;
+        bool atLineStart;
+        bool byUndo;
+    };
+    // An insertion is in place only after Scintilla's notification about it; its lines
+    // are marked at the next notification or when the marks are next needed.
+    mutable std::vector<PendingInsert> pendingInserts_;
     long lastCaretLine_ = 0;
     std::array<long, 2> boldPositions_{-1, -1};
     int lineNumberDigits_ = 0;

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Loading and typing in the source editor against a bare QsciScintilla, on the same
+// text in the same run. One measurement per process, so that peak memory is its own:
+//   bench_editor load ours|bare FILE
+//   bench_editor type ours|bare FILE [KEYS]   (KEYS per place, default 1000)
+// Prints one line of key=value figures.
+#include "toolkit/source_editor.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double peakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// The bare component's best load: buffer allocated once, notifications masked, the
+// file appended in 1 MiB blocks.
+void bareLoad(QsciScintilla& editor, const char* path)
+{
+    const int fd = ::open(path, O_RDONLY);
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    ::lseek(fd, 0, SEEK_SET);
+    editor.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0);
+    editor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0);
+    editor.SendScintilla(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(size + 1));
+    std::unique_ptr<char[]> block(new char[1 << 20]);
+    for (ssize_t got; (got = ::read(fd, block.get(), 1 << 20)) > 0;)
+        editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(got), block.get());
+    editor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1);
+    editor.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    editor.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, QsciScintillaBase::SC_MODEVENTMASKALL);
+    ::close(fd);
+}
+
+struct KeyTimes {
+    double median = 0;
+    double worst = 0;
+};
+
+// Types keys at a position: each key is sent as the window system would, then the
+// view is repainted; the time covers both.
+KeyTimes typeAt(QsciScintilla& editor, long position, int keys)
+{
+    editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, position);
+    editor.viewport()->repaint();
+    std::vector<double> times;
+    QElapsedTimer timer;
+    for (int i = 0; i < keys; ++i) {
+        const QString text(QChar(u'a' + i % 26));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + i % 26, Qt::NoModifier, text);
+        timer.start();
+        QApplication::sendEvent(&editor, &press);
+        QApplication::sendEvent(&editor, &release);
+        editor.viewport()->repaint();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s load|type ours|bare FILE [KEYS]\n", argv[0]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const std::string mode = argv[1];
+    const bool ours = std::string(argv[2]) == "ours";
+    const char* path = argv[3];
+    const int keys = argc == 5 ? std::atoi(argv[4]) : 1000;
+
+    std::unique_ptr<QsciScintilla> editor = ours ? std::make_unique<SourceEditor>() : std::make_unique<QsciScintilla>();
+    editor->resize(809, 457);
+    editor->show();
+    QApplication::processEvents();
+
+    QElapsedTimer timer;
+    timer.start();
+    if (ours)
+        static_cast<SourceEditor*>(editor.get())->loadFile(path);
+    else
+        bareLoad(*editor, path);
+    editor->viewport()->repaint();
+    const double loadSeconds = timer.nsecsElapsed() / 1e9;
+
+    if (mode == "load") {
+        std::printf("load_s=%.3f peak_mib=%.0f\n", loadSeconds, peakMiB());
+        return 0;
+    }
+    const long length = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const KeyTimes start = typeAt(*editor, 0, keys);
+    const KeyTimes middle = typeAt(*editor, length / 2, keys);
+    const KeyTimes end = typeAt(*editor, editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH), keys);
+    std::printf("key_ms_median start=%.3f middle=%.3f end=%.3f key_ms_worst start=%.3f middle=%.3f end=%.3f peak_mib=%.0f\n",
+                start.median, middle.median, end.median, start.worst, middle.worst, end.worst, peakMiB());
+    return 0;
+}
