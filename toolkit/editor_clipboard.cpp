@@ -14,6 +14,17 @@ const QString LinesFormat = QStringLiteral("application/x-tembrabasic-editor-lin
 
 } // namespace
 
+std::pair<long, long> SourceEditor::selectedLinesRange() const
+{
+    const long start = std::min(anchorPlace().position, caretPlace().position);
+    const long end = std::max(anchorPlace().position, caretPlace().position);
+    const long from = SendScintilla(SCI_POSITIONFROMLINE, SendScintilla(SCI_LINEFROMPOSITION, start));
+    const long lastLine = SendScintilla(SCI_LINEFROMPOSITION, end);
+    const long to = lastLine + 1 < SendScintilla(SCI_GETLINECOUNT) ? SendScintilla(SCI_POSITIONFROMLINE, lastLine + 1)
+                                                                   : SendScintilla(SCI_GETLENGTH);
+    return {from, to};
+}
+
 void SourceEditor::copySelection()
 {
     if (!hasSelection())
@@ -22,12 +33,7 @@ void SourceEditor::copySelection()
         SendScintilla(SCI_COPY);
         return;
     }
-    const long start = std::min(anchorPlace().position, caretPlace().position);
-    const long end = std::max(anchorPlace().position, caretPlace().position);
-    const long from = SendScintilla(SCI_POSITIONFROMLINE, SendScintilla(SCI_LINEFROMPOSITION, start));
-    const long lastLine = SendScintilla(SCI_LINEFROMPOSITION, end);
-    const long to = lastLine + 1 < SendScintilla(SCI_GETLINECOUNT) ? SendScintilla(SCI_POSITIONFROMLINE, lastLine + 1)
-                                                                   : SendScintilla(SCI_GETLENGTH);
+    const auto [from, to] = selectedLinesRange();
     const auto* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, from, to - from));
     const QByteArray bytes(text, to - from);
     auto* data = new QMimeData;
@@ -45,12 +51,7 @@ void SourceEditor::cutSelection()
         return;
     }
     copySelection();
-    const long start = std::min(anchorPlace().position, caretPlace().position);
-    const long end = std::max(anchorPlace().position, caretPlace().position);
-    const long from = SendScintilla(SCI_POSITIONFROMLINE, SendScintilla(SCI_LINEFROMPOSITION, start));
-    const long lastLine = SendScintilla(SCI_LINEFROMPOSITION, end);
-    const long to = lastLine + 1 < SendScintilla(SCI_GETLINECOUNT) ? SendScintilla(SCI_POSITIONFROMLINE, lastLine + 1)
-                                                                   : SendScintilla(SCI_GETLENGTH);
+    const auto [from, to] = selectedLinesRange();
     SendScintilla(SCI_SETTARGETRANGE, from, to);
     SendScintilla(SCI_REPLACETARGET, 0UL, "");
     selectRange(SelectionMode::Normal, {from, 0}, {from, 0});

@@ -245,18 +245,6 @@ void SourceEditor::clearColumnBlockForTyping()
     selectRange(SelectionMode::Normal, caret, caret);
 }
 
-void SourceEditor::insertAtCaret(const std::string& text)
-{
-    // Inserted at the real caret position; blanks fill a caret past the line end.
-    const Place caret = caretPlace();
-    const std::string filled = std::string(static_cast<std::size_t>(caret.virtualSpace), ' ') + text;
-    SendScintilla(SCI_SETTARGETRANGE, caret.position, caret.position);
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(filled.size()), filled.c_str());
-    const long end = caret.position + static_cast<long>(filled.size());
-    selectRange(SelectionMode::Normal, {end, 0}, {end, 0});
-    SendScintilla(SCI_CHOOSECARETX);
-}
-
 void SourceEditor::lineBreak()
 {
     UndoGroup group(this);

@@ -139,7 +139,8 @@ private:
     void switchToColumnMode();
     void setDefaultSelectionMode(SelectionMode mode);
     void clearColumnBlockForTyping();
-    void insertAtCaret(const std::string& text);
+    // From the start of the first selected line to the start of the line after the last.
+    std::pair<long, long> selectedLinesRange() const;
 
     // Change tracking, trimming, bracket highlight.
     void onModified(int position, int modificationType, int length);
