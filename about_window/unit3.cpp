@@ -37,13 +37,17 @@ TForm3::TForm3(QWidget* mainWindow)
     Button1->setGeometry(73, 152, 120, 25);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-
-    setFocusProxy(Button1);
 }
 
 void TForm3::Button1Click()
 {
     close();
+}
+
+void TForm3::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Button1->setFocus(); // Done has the focus whenever the window opens
 }
 
 void TForm3::resizeEvent(QResizeEvent*)

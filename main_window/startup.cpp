@@ -46,6 +46,7 @@ void TForm1::FormCreate()
     DiscoverTools();
 
     State.ConfigDir = configDirectory(ApplicationTitle);
+    ReadLastDocumentFile();
 
     if (!State.CurrentFile.empty())
         loadStartupDocument();

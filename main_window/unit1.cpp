@@ -10,6 +10,7 @@
 #include "toolkit/source_editor.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
@@ -88,6 +89,7 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
 
     createMenus();
     createEditorPopupMenu();
+    createDialogs();
     connectCommands();
 
     setTabOrder(Panel1, SynMemo1);
@@ -206,8 +208,35 @@ void TForm1::createEditorPopupMenu()
     connect(SynMemo1, &SourceEditor::popupRequested, this, [this](const QPoint& at) { PopupMenu1->popup(at); });
 }
 
+void TForm1::createDialogs()
+{
+    // Qt's own dialogs: the same on every desktop, and they leave the replace question
+    // to the program.
+    OpenDialog1 = new QFileDialog(this, QStringLiteral("Open file"));
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setNameFilters({QStringLiteral("BASIC file (*.bas)"), QStringLiteral("any file (*)")});
+
+    SaveDialog1 = new QFileDialog(this, QStringLiteral("Save as ..."));
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setNameFilters({QStringLiteral("TembraBASIC (*.bas)")});
+    SaveDialog1->setDefaultSuffix(QStringLiteral("bas"));
+}
+
 void TForm1::connectCommands()
 {
+    connect(menuNew, &QAction::triggered, this, guarded(this, [this] { NewDocument(); }));
+    connect(speedNew, &QToolButton::clicked, this, guarded(this, [this] { NewDocument(); }));
+    connect(menuLoad, &QAction::triggered, this, guarded(this, [this] { OpenDocument(); }));
+    connect(speedOpen, &QToolButton::clicked, this, guarded(this, [this] { OpenDocument(); }));
+    connect(menuFastSave, &QAction::triggered, this, guarded(this, [this] { SaveDocument(); }));
+    connect(speedSave, &QToolButton::clicked, this, guarded(this, [this] { SaveDocument(); }));
+    connect(menuSave, &QAction::triggered, this, guarded(this, [this] { SaveDocumentAs(); }));
     connect(menuEdit, &QMenu::aboutToShow, this, guarded(this, [this] { menuEditClick(); }));
     connect(menuQuit, &QAction::triggered, this, guarded(this, [this] { menuQuitClick(); }));
     connect(speedExit, &QToolButton::clicked, this, guarded(this, [this] { menuQuitClick(); }));

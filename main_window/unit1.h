@@ -7,6 +7,8 @@
 #include <QMainWindow>
 
 class QAction;
+class QCloseEvent;
+class QFileDialog;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -80,12 +82,30 @@ public:
     QAction* popUndo = nullptr;
     QAction* popSearch = nullptr;
 
+    // The document dialogs, made once.
+    QFileDialog* OpenDialog1 = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;
+
     // The status line's text.
     QString statusLine() const;
 
     void UpdateStatusLine();
     void DiscoverTools();
     void EnableToolCommands();
+
+    // Document commands.
+    void NewDocument();
+    void OpenDocument();
+    void SaveDocument();
+    void SaveDocumentAs();
+    void FormCloseQuery(bool& canClose);
+    void ReadLastDocumentFile();
+    void WriteLastDocumentFile();
+
+    // Open's steps after the dialog: load the file, take its name and directory.
+    void openChosenFile(const std::string& path);
+    // Writes the document to a file, replacing it atomically, and marks it saved.
+    void writeDocumentTo(const std::string& path);
 
     // Handlers.
     void FormCreate();
@@ -97,8 +117,16 @@ public:
     void menuColorClick();
     void menuAboutClick();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void createToolBar();
+    void createDialogs();
+    // The unsaved-changes question.
+    int askAboutChanges();
+    // Save as, telling whether the document was written.
+    bool saveDocumentAs();
     void createMenus();
     void createEditorPopupMenu();
     void connectCommands();

@@ -222,7 +222,7 @@ private slots:
         ModalAnswerer answerer;
         bool focusedDone = false;
         answerer.then([&](QWidget*) {
-            focusedDone = QApplication::focusWidget() == about.Button1;
+            focusedDone = about.focusWidget() == about.Button1;
             about.Button1->click();
         });
         form().menuAbout->trigger();

@@ -297,7 +297,7 @@ private slots:
         SourceEditor* editor = fresh();
         editor->loadFile(path);
         QCOMPARE(QByteArray::fromStdString(editor->textBytes()), bytes);
-        QCOMPARE(QByteArray::fromStdString(editor->textForSaving()), bytes);
+        QCOMPARE(QByteArray::fromStdString(std::string(editor->textForSaving())), bytes);
         QVERIFY(!editor->isModified());
         // New lines take the document's line end.
         run(editor, {"Ctrl+End", "Return"});
@@ -324,7 +324,7 @@ private slots:
     {
         SourceEditor* editor = fresh("keep  \n");
         run(editor, {"at:2,1", "type:abc  "});
-        QCOMPARE(QByteArray::fromStdString(editor->textForSaving()), QByteArray("keep  \nabc"));
+        QCOMPARE(QByteArray::fromStdString(std::string(editor->textForSaving())), QByteArray("keep  \nabc"));
         QCOMPARE(caretText(editor), QStringLiteral("2,6"));
         run(editor, {"type:d"});
         QCOMPARE(QByteArray::fromStdString(editor->textBytes()), QByteArray("keep  \nabc  d"));

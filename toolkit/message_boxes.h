@@ -13,6 +13,16 @@ QString displayText(std::string_view text);
 // The plain information box: the program's title as caption, the text, one OK button.
 void showInformation(QWidget* parent, std::string_view text);
 
+enum class QuestionAnswer { Yes, No, Cancel };
+
+// A warning question with buttons of the program's own captions for Yes and No and a
+// plain Cancel; closing the box counts as Cancel.
+QuestionAnswer askQuestion(QWidget* parent, std::string_view caption, std::string_view text,
+                           std::string_view yesCaption, std::string_view noCaption);
+
+// A warning box with Yes and No; closing the box counts as No.
+bool askYesNo(QWidget* parent, std::string_view text);
+
 enum class ErrorBoxAnswer { Ok, Abort };
 
 // The error box for a failure that a command did not handle: OK or Abort.

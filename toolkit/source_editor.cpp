@@ -329,7 +329,7 @@ std::string SourceEditor::textBytes() const
     return std::string(data, static_cast<std::size_t>(length));
 }
 
-std::string SourceEditor::textForSaving()
+std::string_view SourceEditor::textForSaving()
 {
     flushPendingChanges();
     const Place caret = caretPlace();
@@ -344,7 +344,9 @@ std::string SourceEditor::textForSaving()
         SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, place.virtualSpace);
         SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, place.virtualSpace);
     }
-    return textBytes();
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const auto* data = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    return {data, static_cast<std::size_t>(length)};
 }
 
 void SourceEditor::markSaved()

@@ -46,9 +46,9 @@ public:
     void clearText();
     // The text exactly as held.
     std::string textBytes() const;
-    // The text as it is written to a file: edited lines without trailing blanks. The
-    // caret keeps its column.
-    std::string textForSaving();
+    // The text as it is written to a file: edited lines without trailing blanks (the
+    // caret keeps its column). The view holds until the text next changes.
+    std::string_view textForSaving();
     // After the text was written: not modified, and changed lines show as saved.
     void markSaved();
 

@@ -2,11 +2,30 @@
 #include "modal_answerer.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QTest>
+
+void acceptFileDialog(QFileDialog* dialog, const QString& name)
+{
+    // selectFile() leaves the name field alone while it has the focus, so type into it;
+    // a file still selected in the list would win over the typed name, as it does when
+    // a user clicks one after typing.
+    for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+        if (view->selectionModel())
+            view->selectionModel()->clearSelection();
+    if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        field->setText(name);
+    else
+        dialog->selectFile(name);
+    // QFileDialog's accept() is protected; as a slot it can still be invoked.
+    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+}
 
 ModalAnswerer::ModalAnswerer()
 {
@@ -61,9 +80,7 @@ void ModalAnswerer::chooseFile(const QString& path)
             dialog->reject();
             return;
         }
-        dialog->selectFile(path);
-        // QFileDialog's accept() is protected; as a slot it can still be invoked.
-        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        acceptFileDialog(dialog, path);
     });
 }
 
@@ -112,11 +129,35 @@ bool ModalAnswerer::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+
+void closeModal(QWidget* modal)
+{
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box && box->escapeButton())
+        box->escapeButton()->click();
+    else if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
+
+} // namespace
+
 void ModalAnswerer::poll()
 {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || modal == handled_)
+    if (!modal || !modal->isVisible())
         return;
+    if (modal == handled_) {
+        if (handledFor_.elapsed() > 10000) {
+            unexpected << Seen{QStringLiteral("left open: ") + QString::fromLatin1(modal->metaObject()->className()),
+                               modal->objectName(), modal->windowTitle(), {}};
+            handledFor_.restart();
+            closeModal(modal);
+        }
+        return;
+    }
 
     Seen seenNow{QString::fromLatin1(modal->metaObject()->className()), modal->objectName(), modal->windowTitle(), {}};
     if (auto* box = qobject_cast<QMessageBox*>(modal))
@@ -124,16 +165,11 @@ void ModalAnswerer::poll()
     seen << seenNow;
 
     handled_ = modal;
+    handledFor_.start();
     modal->installEventFilter(this);
     if (answers_.empty()) {
         unexpected << seenNow;
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (box && box->escapeButton())
-            box->escapeButton()->click();
-        else if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
+        closeModal(modal);
         return;
     }
     Answer answer = std::move(answers_.front());

@@ -6,17 +6,24 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <deque>
 #include <functional>
 
+class QFileDialog;
 class QWidget;
+
+// Types a file name (absolute, or relative to the dialog's directory) into a QFileDialog
+// and accepts it, as a user would.
+void acceptFileDialog(QFileDialog* dialog, const QString& name);
 
 // Answers the modal dialogs that the code under test opens, in order: message boxes,
 // file, input, colour and font dialogs, and our own windows. Each queued answer takes
 // the next modal window that appears. A modal window that appears with nothing queued
-// is recorded as unexpected and rejected, so that a test fails instead of hanging.
+// is recorded as unexpected and rejected, and so is one that an answer left open for
+// ten seconds, so that a test fails instead of hanging.
 class ModalAnswerer : public QObject {
     Q_OBJECT
 
@@ -65,4 +72,5 @@ private:
     QTimer timer_;
     std::deque<Answer> answers_;
     QPointer<QWidget> handled_;
+    QElapsedTimer handledFor_;
 };

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The document commands, the close query and the last-document file.
+#include "main_window/unit1.h"
+
+#include "main_window/last_document_file.h"
+#include "main_window/resource_strings.h"
+#include "toolkit/atomic_file.h"
+#include "toolkit/command_guard.h"
+#include "toolkit/failure.h"
+#include "toolkit/file_bytes.h"
+#include "toolkit/folders.h"
+#include "toolkit/message_boxes.h"
+#include "toolkit/native_string.h"
+#include "toolkit/source_editor.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+int TForm1::askAboutChanges()
+{
+    return static_cast<int>(askQuestion(this, swarning, sdatamodified, skeep, sdiscard));
+}
+
+void TForm1::NewDocument()
+{
+    if (SynMemo1->isModified() && askAboutChanges() == static_cast<int>(QuestionAnswer::No))
+        SynMemo1->setModified(false);
+    if (!SynMemo1->isModified()) {
+        SynMemo1->clearText();
+        Memo1->clear();
+        State.CurrentFile.clear();
+        speedRunApp->setEnabled(false);
+        menuRunApp->setEnabled(false);
+        speedCompile->setEnabled(false);
+        menuCompile->setEnabled(false);
+    }
+    UpdateStatusLine();
+}
+
+void TForm1::OpenDocument()
+{
+    // Unsaved text is not thrown away without asking: only "Discard changes" goes on.
+    if (SynMemo1->isModified() && askAboutChanges() != static_cast<int>(QuestionAnswer::No))
+        return;
+    OpenDialog1->setDirectory(pathToQt(State.HomeDir));
+    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
+        return;
+    openChosenFile(pathFromQt(OpenDialog1->selectedFiles().constFirst()));
+}
+
+void TForm1::openChosenFile(const std::string& path)
+{
+    SynMemo1->loadFile(path); // a failure ends the command here, nothing changed
+    State.CurrentFile = path;
+    UpdateStatusLine();
+    State.WorkingDir = directoryPart(State.CurrentFile);
+    setCurrentDirectory(State.WorkingDir);
+    EnableToolCommands();
+}
+
+void TForm1::writeDocumentTo(const std::string& path)
+{
+    writeFileAtomically(path, SynMemo1->textForSaving());
+    SynMemo1->markSaved();
+}
+
+void TForm1::SaveDocument()
+{
+    if (State.CurrentFile.empty()) {
+        SaveDocumentAs();
+        return;
+    }
+    writeDocumentTo(State.CurrentFile);
+}
+
+void TForm1::SaveDocumentAs()
+{
+    saveDocumentAs();
+}
+
+bool TForm1::saveDocumentAs()
+{
+    SaveDialog1->setDirectory(pathToQt(State.HomeDir));
+    SaveDialog1->selectFile(pathToQt(State.CurrentFile));
+    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+        return false;
+    const std::string chosen = pathFromQt(SaveDialog1->selectedFiles().constFirst());
+    // Answering No keeps the file on disk and the document's name as they are.
+    if (isExistingFile(chosen) && !askYesNo(this, sreplace))
+        return false;
+    State.CurrentFile = chosen;
+    writeDocumentTo(State.CurrentFile);
+    State.WorkingDir = directoryPart(State.CurrentFile);
+    setCurrentDirectory(State.WorkingDir);
+    UpdateStatusLine();
+    speedRunApp->setEnabled(false);
+    menuRunApp->setEnabled(false);
+    EnableToolCommands();
+    return true;
+}
+
+void TForm1::FormCloseQuery(bool& canClose)
+{
+    canClose = !SynMemo1->isModified();
+    if (!canClose) {
+        switch (static_cast<QuestionAnswer>(askAboutChanges())) {
+        case QuestionAnswer::Yes:
+            // The window closes only once the changes are safely written.
+            runCommand(this, [this, &canClose] { canClose = saveDocumentAs(); });
+            break;
+        case QuestionAnswer::No:
+            canClose = true;
+            break;
+        case QuestionAnswer::Cancel:
+            break;
+        }
+    }
+    if (!State.CurrentFile.empty())
+        WriteLastDocumentFile();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    bool canClose = false;
+    runCommand(this, [this, &canClose] { FormCloseQuery(canClose); });
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm1::ReadLastDocumentFile()
+{
+    const std::string file = State.ConfigDir + std::string(LastDocumentFileName);
+    if (!isExistingFile(file))
+        return;
+    State.CurrentFile.clear();
+    try {
+        State.CurrentFile = firstLine(readFileBytes(file));
+    } catch (const Failure&) {
+        showInformation(this, "Error reading config file");
+    }
+}
+
+void TForm1::WriteLastDocumentFile()
+{
+    // A directory that cannot be made is a failure of its own (not caught here).
+    if (!isExistingDirectory(State.ConfigDir))
+        createDirectories(State.ConfigDir);
+    try {
+        writeFileAtomically(State.ConfigDir + std::string(LastDocumentFileName), lastDocumentFileBytes(State.CurrentFile));
+    } catch (const Failure&) {
+        showInformation(this, "Error saving config file");
+    }
+}

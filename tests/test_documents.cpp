@@ -1,0 +1,508 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// New, Open, Save, Save as, the close query and the last-document file, through the
+// real menus and dialogs.
+#include "editor_windows.h"
+#include "modal_answerer.h"
+#include "sandbox.h"
+
+#include "toolkit/folders.h"
+#include "toolkit/message_boxes.h"
+#include "toolkit/source_editor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QString text(const SourceEditor* editor)
+{
+    return QString::fromStdString(editor->textBytes());
+}
+
+const QString Keep = QStringLiteral("Keep changes");
+const QString Discard = QStringLiteral("Discard changes");
+const QString Cancel = QStringLiteral("Cancel");
+
+} // namespace
+
+class TestDocuments : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Sandbox> sandbox_;
+    std::unique_ptr<EditorWindows> windows_;
+    TForm1& form() { return *windows_->form1; }
+    SourceEditor* editor() { return form().SynMemo1; }
+
+    // Starts the editor with an interpreter and a binder beside it, so that Run and Make
+    // follow their rule.
+    void start(std::vector<std::string> arguments = {}, bool keepSandbox = false)
+    {
+        if (!keepSandbox) {
+            sandbox_ = std::make_unique<Sandbox>();
+            sandbox_->installShippedKeywords();
+            sandbox_->writeFile("program/vornicbasic.exe", "");
+            sandbox_->writeFile("program/binder.exe", "");
+        }
+        windows_ = std::make_unique<EditorWindows>(sandbox_->environment(std::move(arguments)));
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    }
+
+    void typeInEditor(const QString& keys)
+    {
+        editor()->setFocus();
+        QTest::keyClicks(editor(), keys);
+    }
+
+    std::string lastDocumentFile() const { return sandbox_->configHome() + "TembraBASIC-Editor/vexa.conf"; }
+
+private slots:
+    void cleanup()
+    {
+        windows_.reset();
+        sandbox_.reset();
+    }
+
+    void newOnUnmodifiedDocumentAsksNothing()
+    {
+        start();
+        const std::string path = sandbox_->writeFile("home/a.bas", "10 PRINT 1\n");
+        start({path}, true);
+        form().Memo1->setPlainText(QStringLiteral("old output"));
+        QCOMPARE(form().speedRunApp->isEnabled(), true);
+        ModalAnswerer answerer;
+        form().menuNew->trigger();
+        QVERIFY(answerer.seen.isEmpty());
+        QCOMPARE(text(editor()), QString());
+        QCOMPARE(form().Memo1->toPlainText(), QString());
+        QCOMPARE(form().State.CurrentFile, std::string());
+        QVERIFY(!form().speedRunApp->isEnabled() && !form().menuRunApp->isEnabled());
+        QVERIFY(!form().speedCompile->isEnabled() && !form().menuCompile->isEnabled());
+        QCOMPARE(form().statusLine(), QStringLiteral("Line: 1 Column: 1 File: "));
+    }
+
+    void newOnModifiedDocument_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("keep changes: nothing happens") << Keep << false;
+        QTest::newRow("cancel: nothing happens") << Cancel << false;
+        QTest::newRow("discard changes") << Discard << true;
+    }
+    void newOnModifiedDocument()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, cleared);
+        start();
+        typeInEditor(QStringLiteral("unsaved"));
+        ModalAnswerer answerer;
+        answerer.pressButton(answer);
+        form().speedNew->click();
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.front().title, QStringLiteral("Warning!"));
+        QCOMPARE(answerer.seen.front().text, QStringLiteral("The file has been changed.\nWhat do you want to do?"));
+        QCOMPARE(text(editor()), cleared ? QString() : QStringLiteral("unsaved"));
+        QCOMPARE(editor()->isModified(), !cleared);
+        QVERIFY(QDir(QString::fromStdString(sandbox_->homeDir())).entryList(QDir::Files).isEmpty()); // nothing saved
+    }
+
+    void openLoadsTheChosenFile()
+    {
+        start();
+        const std::string path = sandbox_->writeFile("home/sub dir/\xC3\xA9t\xC3\xA9.bas", "10 PRINT \"x\"\r\n");
+        form().Memo1->setPlainText(QStringLiteral("kept output"));
+        ModalAnswerer answerer;
+        QString directory;
+        QStringList filters;
+        answerer.then([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            directory = dialog->directory().absolutePath() + '/';
+            filters = dialog->nameFilters();
+            acceptFileDialog(dialog, QString::fromStdString(path));
+        });
+        form().speedOpen->click();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(directory, QString::fromStdString(sandbox_->homeDir()));
+        QCOMPARE(answerer.seen.front().title, QStringLiteral("Open file"));
+        QCOMPARE(filters, (QStringList{"BASIC file (*.bas)", "any file (*)"}));
+        QCOMPARE(editor()->textBytes(), std::string("10 PRINT \"x\"\r\n"));
+        QCOMPARE(form().State.CurrentFile, path);
+        QCOMPARE(form().State.WorkingDir, sandbox_->homeDir() + "sub dir/");
+        QCOMPARE(currentDirectory(), sandbox_->homeDir() + "sub dir/");
+        QCOMPARE(form().statusLine(), QString::fromUtf8("Line: 1 Column: 1 File: " + path));
+        QVERIFY(form().speedRunApp->isEnabled() && form().menuCompile->isEnabled());
+        QCOMPARE(form().Memo1->toPlainText(), QStringLiteral("kept output"));
+        QVERIFY(!editor()->isModified());
+    }
+
+    void openCancelledChangesNothing()
+    {
+        start();
+        typeInEditor(QStringLiteral("text"));
+        ModalAnswerer answerer;
+        answerer.pressButton(Discard);
+        answerer.chooseFile(QString());
+        form().menuLoad->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(text(editor()), QStringLiteral("text"));
+        QCOMPARE(form().State.CurrentFile, std::string());
+    }
+
+    // Open on a modified document asks first; only "Discard changes" opens the file.
+    void openOnModifiedDocumentAsks_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("keep changes") << Keep << false;
+        QTest::newRow("cancel") << Cancel << false;
+        QTest::newRow("discard changes") << Discard << true;
+    }
+    void openOnModifiedDocumentAsks()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, opened);
+        start();
+        const std::string path = sandbox_->writeFile("home/other.bas", "other\n");
+        typeInEditor(QStringLiteral("precious"));
+        ModalAnswerer answerer;
+        answerer.pressButton(answer);
+        if (opened)
+            answerer.chooseFile(QString::fromStdString(path));
+        form().menuLoad->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(answerer.seen.size(), opened ? 2 : 1);
+        QCOMPARE(text(editor()), opened ? QStringLiteral("other\n") : QStringLiteral("precious"));
+    }
+
+    // A file that cannot be loaded ends Open with the error box; nothing changes.
+    void openFailureChangesNothing()
+    {
+        start();
+        const std::string first = sandbox_->writeFile("home/first.bas", "first");
+        start({first}, true);
+        const std::string pipe = sandbox_->homeDir() + "pipe.bas";
+        QCOMPARE(::mkfifo(pipe.c_str(), 0600), 0);
+        ModalAnswerer answerer;
+        answerer.chooseFile(QString::fromStdString(pipe));
+        answerer.pressButton(QMessageBox::Ok);
+        form().menuLoad->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(answerer.seen.back().objectName, QStringLiteral("errorBox"));
+        QVERIFY(answerer.seen.back().text.startsWith(QString::fromStdString("Unable to open file \"" + pipe + "\".")));
+        QCOMPARE(text(editor()), QStringLiteral("first"));
+        QCOMPARE(form().State.CurrentFile, first);
+        QCOMPARE(currentDirectory(), sandbox_->programDir());
+    }
+
+    void saveOnUntitledAsksForAName()
+    {
+        start();
+        typeInEditor(QStringLiteral("10 END"));
+        ModalAnswerer answerer;
+        QString title;
+        answerer.then([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            title = dialog->windowTitle();
+            acceptFileDialog(dialog, QStringLiteral("fresh")); // no extension typed
+        });
+        form().speedSave->click();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(title, QStringLiteral("Save as ..."));
+        const std::string expected = sandbox_->homeDir() + "fresh.bas";
+        QCOMPARE(readAll(expected), QByteArray("10 END"));
+        QCOMPARE(form().State.CurrentFile, expected);
+        QCOMPARE(currentDirectory(), sandbox_->homeDir());
+        QVERIFY(!editor()->isModified());
+        QVERIFY(form().speedRunApp->isEnabled() && form().speedCompile->isEnabled());
+        QCOMPARE(form().statusLine(), QString::fromStdString("Line: 1 Column: 7 File: " + expected));
+        QCOMPARE(editor()->lineChange(0), SourceEditor::LineChange::Saved);
+
+        // Save again writes to the same file without asking.
+        typeInEditor(QStringLiteral("!"));
+        form().menuFastSave->trigger();
+        QVERIFY(answerer.seen.size() == 1);
+        QCOMPARE(readAll(expected), QByteArray("10 END!"));
+        QVERIFY(!editor()->isModified());
+    }
+
+    void saveAsOverAnExistingFile_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("no: nothing written, window stays") << false;
+        QTest::newRow("yes: replaced") << true;
+    }
+    void saveAsOverAnExistingFile()
+    {
+        QFETCH(bool, replace);
+        start();
+        const std::string existing = sandbox_->writeFile("home/existing.bas", "old bytes");
+        typeInEditor(QStringLiteral("new bytes"));
+        ModalAnswerer answerer;
+        answerer.chooseFile(QString::fromStdString(existing));
+        answerer.pressButton(replace ? QMessageBox::Yes : QMessageBox::No);
+        form().menuSave->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(answerer.seen.back().text, QStringLiteral("File already exists.\nDo you want to replace?"));
+        QCOMPARE(readAll(existing), replace ? QByteArray("new bytes") : QByteArray("old bytes"));
+        QCOMPARE(form().State.CurrentFile, replace ? existing : std::string());
+        QCOMPARE(editor()->isModified(), !replace);
+        QVERIFY(form().isVisible());
+    }
+
+    void saveAsKeepsMakeButRechecksRun()
+    {
+        start();
+        ModalAnswerer answerer;
+        answerer.chooseFile(QString::fromStdString(sandbox_->homeDir() + "one.bas"));
+        form().menuSave->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QVERIFY(form().menuRunApp->isEnabled() && form().menuCompile->isEnabled());
+        // Without an interpreter the rule enables nothing; Save as turns Run off, not Make.
+        form().State.InterpreterPath.clear();
+        answerer.chooseFile(QString::fromStdString(sandbox_->homeDir() + "two.bas"));
+        form().menuSave->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(form().State.CurrentFile, sandbox_->homeDir() + "two.bas");
+        QVERIFY(!form().menuRunApp->isEnabled() && !form().speedRunApp->isEnabled());
+        QVERIFY(form().menuCompile->isEnabled());
+    }
+
+    // A save that cannot be completed leaves the old file as it was, the document
+    // modified, and says why.
+    void failingSavesLoseNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("read-only file") << "read-only file";
+        QTest::newRow("file size limit (like a full disk)") << "size limit";
+        QTest::newRow("read-only directory") << "read-only directory";
+        QTest::newRow("a device") << "device";
+    }
+    void failingSavesLoseNothing()
+    {
+        QFETCH(QString, how);
+        start();
+        std::string path = sandbox_->writeFile("home/dir/doc.bas", "old content\n");
+        start({path}, true);
+        // More than the size limit below lets through.
+        const std::string big(200000, 'x');
+        editor()->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(big.size()), big.c_str());
+        QVERIFY(editor()->isModified());
+        const std::string directory = sandbox_->homeDir() + "dir";
+        rlimit oldLimit{};
+        getrlimit(RLIMIT_FSIZE, &oldLimit);
+        if (how == "read-only file") {
+            QCOMPARE(::chmod(path.c_str(), 0444), 0);
+        } else if (how == "size limit") {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small{65536, oldLimit.rlim_max};
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        } else if (how == "read-only directory") {
+            if (::geteuid() == 0)
+                QSKIP("root writes into read-only directories");
+            QCOMPARE(::chmod(directory.c_str(), 0555), 0);
+        } else {
+            path = "/dev/full";
+            form().State.CurrentFile = path;
+        }
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        form().menuFastSave->trigger();
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+        ::chmod(directory.c_str(), 0755);
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.front().objectName, QStringLiteral("errorBox"));
+        QVERIFY2(answerer.seen.front().text.startsWith(QString::fromStdString("Unable to write file \"" + path + "\"")),
+                 qPrintable(answerer.seen.front().text));
+        QVERIFY(editor()->isModified());
+        if (how != "device") {
+            QCOMPARE(readAll(path), QByteArray("old content\n"));
+            QCOMPARE(QDir(QString::fromStdString(directory)).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.bas"});
+        }
+    }
+
+    void saveThroughALinkKeepsTheLinkAndThePermissions()
+    {
+        start();
+        const std::string target = sandbox_->writeFile("home/real.bas", "old");
+        QCOMPARE(::chmod(target.c_str(), 0640), 0);
+        const std::string link = sandbox_->homeDir() + "link.bas";
+        QCOMPARE(::symlink("real.bas", link.c_str()), 0);
+        start({link}, true);
+        typeInEditor(QStringLiteral("new "));
+        form().menuFastSave->trigger();
+        QCOMPARE(readAll(target), QByteArray("new old"));
+        struct stat info {};
+        QCOMPARE(::lstat(link.c_str(), &info), 0);
+        QVERIFY(S_ISLNK(info.st_mode));
+        QCOMPARE(::stat(target.c_str(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0640));
+    }
+
+    void documentsRoundTripByteForByte()
+    {
+        start();
+        const char raw[] = "10 PRINT \"\xC3\xA9\"\r\n20 \xFF\xFE\0x\r30 END\n\n";
+        const QByteArray bytes(raw, sizeof raw - 1);
+        const std::string path = sandbox_->writeFile("home/raw.bas", bytes);
+        start({path}, true);
+        form().SaveDocument();
+        QCOMPARE(readAll(path), bytes);
+    }
+
+    // The close query: Cancel keeps the window; Discard closes; Keep saves first and
+    // closes only when the save went through.
+    void closeQuery_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("saveAs"); // "" cancels the dialog
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("cancel") << Cancel << "" << false;
+        QTest::newRow("discard changes") << Discard << "" << true;
+        QTest::newRow("keep changes, save cancelled: stays open") << Keep << "" << false;
+        QTest::newRow("keep changes, saved") << Keep << "kept.bas" << true;
+    }
+    void closeQuery()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, saveAs);
+        QFETCH(bool, closes);
+        start();
+        typeInEditor(QStringLiteral("work"));
+        ModalAnswerer answerer;
+        answerer.pressButton(answer);
+        if (answer == Keep)
+            answerer.chooseFile(saveAs.isEmpty() ? QString() : QString::fromStdString(sandbox_->homeDir()) + saveAs);
+        form().menuQuit->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(!form().isVisible(), closes);
+        if (!saveAs.isEmpty())
+            QCOMPARE(readAll(sandbox_->homeDir() + saveAs.toStdString()), QByteArray("work"));
+        QVERIFY(answerer.unexpected.isEmpty());
+    }
+
+    void unmodifiedDocumentClosesWithoutAsking()
+    {
+        start();
+        ModalAnswerer answerer;
+        form().speedExit->click();
+        QVERIFY(!form().isVisible());
+        QVERIFY(answerer.seen.isEmpty());
+        QVERIFY(!QFile::exists(QString::fromStdString(lastDocumentFile()))); // untitled: nothing written
+    }
+
+    // The document open at closing comes back at the next start.
+    void lastDocumentReopens()
+    {
+        start();
+        const std::string path = sandbox_->writeFile("home/my dir/\xC3\xBC\xC3\xA9 doc.bas", "10 PRINT 1\n");
+        ModalAnswerer answerer;
+        answerer.chooseFile(QString::fromStdString(path));
+        form().menuLoad->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        form().close();
+        QCOMPARE(readAll(lastDocumentFile()), QByteArray::fromStdString(path + "\n"));
+
+        start({}, true);
+        QCOMPARE(form().State.CurrentFile, path);
+        QCOMPARE(editor()->textBytes(), std::string("10 PRINT 1\n"));
+        QVERIFY(form().speedRunApp->isEnabled());
+        QCOMPARE(form().statusLine(), QStringLiteral("Line: 1 Column: 1 File: "));
+
+        // New, then close: the file still names the document.
+        form().menuNew->trigger();
+        form().close();
+        QCOMPARE(readAll(lastDocumentFile()), QByteArray::fromStdString(path + "\n"));
+
+        // A command-line document replaces the reopened one.
+        const std::string other = sandbox_->writeFile("home/other.bas", "other");
+        start({other}, true);
+        QCOMPARE(form().State.CurrentFile, other);
+    }
+
+    void lastDocumentIsWrittenEvenWhenTheCloseIsCancelled()
+    {
+        start();
+        const std::string path = sandbox_->writeFile("home/a.bas", "a");
+        start({path}, true);
+        typeInEditor(QStringLiteral("changed "));
+        ModalAnswerer answerer;
+        answerer.pressButton(Cancel);
+        form().close();
+        QVERIFY(form().isVisible());
+        QCOMPARE(readAll(lastDocumentFile()), QByteArray::fromStdString(path + "\n"));
+    }
+
+    void lastDocumentFileEdgeCases_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // "<fifo>": cannot be read
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("reopened");
+        QTest::newRow("empty file") << QByteArray() << "" << false;
+        QTest::newRow("only the first line counts") << QByteArray("@doc\r\nignored\n") << "" << true;
+        QTest::newRow("document gone") << QByteArray("/nowhere/x.bas\n") << "Error reading file: /nowhere/x.bas" << false;
+        QTest::newRow("unreadable") << QByteArray("<fifo>") << "Error reading config file" << false;
+    }
+    void lastDocumentFileEdgeCases()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        QFETCH(bool, reopened);
+        sandbox_ = std::make_unique<Sandbox>();
+        sandbox_->installShippedKeywords();
+        const std::string document = sandbox_->writeFile("home/doc.bas", "doc");
+        sandbox_->makeDirectory("config/TembraBASIC-Editor");
+        if (content == "<fifo>")
+            QCOMPARE(::mkfifo(lastDocumentFile().c_str(), 0600), 0);
+        else
+            sandbox_->writeFile("config/TembraBASIC-Editor/vexa.conf", QByteArray(content).replace("@doc", document.c_str()));
+        ModalAnswerer answerer;
+        if (!message.isEmpty())
+            answerer.pressButton(QMessageBox::Ok);
+        start({}, true);
+        QCOMPARE(answerer.messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(form().State.CurrentFile, reopened ? document : std::string());
+    }
+
+    void unwritableLastDocumentFileIsReported()
+    {
+        start();
+        const std::string path = sandbox_->writeFile("home/a.bas", "a");
+        sandbox_->makeDirectory("config/TembraBASIC-Editor/vexa.conf"); // a directory in the way
+        start({path}, true);
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        form().close();
+        QCOMPARE(answerer.messageTexts(), QStringList{QStringLiteral("Error saving config file")});
+        QVERIFY(!form().isVisible()); // the close goes on
+    }
+
+    void missingConfigDirectoryIsCreated()
+    {
+        start();
+        const std::string path = sandbox_->writeFile("home/a.bas", "a");
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(sandbox_->root() + "fresh/config"));
+        start({path}, true);
+        form().close();
+        QCOMPARE(readAll(sandbox_->root() + "fresh/config/TembraBASIC-Editor/vexa.conf"), QByteArray::fromStdString(path + "\n"));
+    }
+};
+
+QTEST_MAIN(TestDocuments)
+#include "test_documents.moc"

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "toolkit/atomic_file.h"
+
+#include "toolkit/failure.h"
+#include "toolkit/file_bytes.h"
+#include "toolkit/folders.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void fail(const std::string& path, const std::string& reason)
+{
+    throw Failure("Unable to write file \"" + path + "\": " + reason);
+}
+
+// Follows symbolic links (also dangling ones) to the file they finally name.
+std::string resolveLinks(std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0)
+            return path;
+        std::string next(target.data(), static_cast<std::size_t>(length));
+        path = next.starts_with('/') ? next : directoryPart(path) + next;
+    }
+    fail(path, "too many levels of symbolic links");
+}
+
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+void writeAll(int fd, std::string_view bytes, const std::string& path)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(path, std::strerror(errno));
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+} // namespace
+
+void writeFileAtomically(const std::string& path, std::string_view bytes)
+{
+    const std::string target = resolveLinks(path);
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
+        fail(path, "not a regular file");
+    if (exists && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
+        fail(path, "the file is read-only");
+
+    const std::string directory = directoryPart(target);
+    const std::string name = target.substr(directory.size());
+    std::string temporary = directory + "." + name + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        fail(path, std::strerror(errno));
+    try {
+        if (exists) {
+            ::fchmod(fd, old.st_mode & 07777);
+            if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+                // Not permitted to give the file away: it stays ours.
+            }
+        } else {
+            ::fchmod(fd, 0666 & ~currentUmask());
+        }
+        writeAll(fd, bytes, path);
+        if (::fsync(fd) != 0)
+            fail(path, std::strerror(errno));
+        if (::close(fd) != 0) {
+            const int error = errno;
+            ::unlink(temporary.c_str());
+            fail(path, std::strerror(error));
+        }
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        fail(path, std::strerror(error));
+    }
+    // The new name is on disk too.
+    if (const int dir = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void createDirectories(const std::string& directory)
+{
+    std::string path;
+    std::size_t from = 0;
+    while (from < directory.size()) {
+        std::size_t slash = directory.find('/', from);
+        if (slash == std::string::npos)
+            slash = directory.size();
+        path = directory.substr(0, slash);
+        from = slash + 1;
+        if (path.empty() || isExistingDirectory(path))
+            continue;
+        if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+            throw Failure("Unable to create directory \"" + path + "\": " + std::strerror(errno));
+    }
+}

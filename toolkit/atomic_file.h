@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Replaces a file's contents so that it is never left half-written: the bytes go to a
+// new file beside it, which is flushed to disk and then renamed over the old one. A
+// path that is a symbolic link writes the link's target; the old file's permissions
+// (and, where allowed, owner) carry over; a new file gets the usual permissions.
+// Throws Failure, with the old file untouched, when the bytes cannot be written, the
+// file is read-only, or the path names something other than a regular file.
+void writeFileAtomically(const std::string& path, std::string_view bytes);
+
+// Creates a directory and any missing parents. Throws Failure when it cannot.
+void createDirectories(const std::string& directory);
