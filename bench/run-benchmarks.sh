@@ -27,3 +27,9 @@ for who in bare ours; do
 done
 echo "bare $("$bin" type bare "$data/text.bas" 10)"
 echo "ours $("$bin" type ours "$data/text.bas" 1000)"
+
+echo "== documents: Open and Save through the commands against plain I/O (best of 3)"
+for small in 10M "$size"; do
+    python3 "$generator" "$small" "$data/doc.bas"
+    echo "$small $(build/bench/bench_documents "$data/doc.bas" resources/keywords.txt)"
+done
