@@ -33,3 +33,9 @@ for small in 10M "$size"; do
     python3 "$generator" "$small" "$data/doc.bas"
     echo "$small $(build/bench/bench_documents "$data/doc.bas" resources/keywords.txt)"
 done
+
+echo "== colouring: scanner, full styling, Ctrl+End after opening"
+for small in 10M "$size"; do
+    python3 "$generator" "$small" "$data/col.bas"
+    echo "$small $(build/bench/bench_colouring "$data/col.bas" resources/keywords.txt | tr '\n' ' ')"
+done

@@ -65,9 +65,20 @@ KeywordList KeywordList::fromFileBytes(std::string_view bytes)
             continue; // equal ignoring case to an earlier line
         list.entries_.insert(place, std::string(line));
     }
-    for (const std::string& entry : list.entries_)
-        if (hasUpperWordShape(entry))
-            list.matchable_.insert(entry);
+    std::size_t capacity = 16;
+    while (capacity < list.entries_.size() * 2)
+        capacity *= 2;
+    list.slots_.assign(capacity, -1);
+    for (std::size_t index = 0; index < list.entries_.size(); ++index) {
+        const std::string& entry = list.entries_[index];
+        if (!hasUpperWordShape(entry) || entry.size() > MaxKeywordLength)
+            continue;
+        list.longest_ = std::max(list.longest_, entry.size());
+        std::size_t slot = (hashWord(entry.data(), entry.size()) >> 8) & (capacity - 1);
+        while (list.slots_[slot] >= 0)
+            slot = (slot + 1) & (capacity - 1);
+        list.slots_[slot] = static_cast<int>(index);
+    }
     return list;
 }
 
@@ -78,5 +89,18 @@ KeywordList KeywordList::fromFile(const std::string& path)
 
 bool KeywordList::contains(std::string_view upperWord) const
 {
-    return matchable_.find(upperWord) != matchable_.end();
+    if (upperWord.empty() || upperWord.size() > longest_)
+        return false;
+    return contains(upperWord, hashWord(upperWord.data(), upperWord.size()));
+}
+
+bool KeywordList::contains(std::string_view upperWord, std::uint32_t hash) const
+{
+    if (upperWord.size() > longest_ || slots_.empty())
+        return false;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = (hash >> 8) & mask; slots_[slot] >= 0; slot = (slot + 1) & mask)
+        if (entries_[static_cast<std::size_t>(slots_[slot])] == upperWord)
+            return true;
+    return false;
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 // The keyword list: the lines of keywords.txt as raw bytes. A word is a keyword when
@@ -21,18 +21,31 @@ public:
     // exists but cannot be read.
     static KeywordList fromFile(const std::string& path);
 
+    // A cheap hash of an upper-cased word (never empty): its length and three of its
+    // bytes. Collisions are settled by comparing the bytes.
+    static std::uint32_t hashWord(const char* word, std::size_t length)
+    {
+        const auto byte = [word](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(word[i])); };
+        return ((static_cast<std::uint32_t>(length) << 24) ^ (byte(0) << 16) ^ (byte(length / 2) << 8) ^ byte(length - 1)) *
+               2654435761u;
+    }
+    // No entry longer than this is looked up.
+    static constexpr std::size_t MaxKeywordLength = 64;
+
     // Whether an upper-cased word is a keyword.
     bool contains(std::string_view upperWord) const;
+    // The same, with the word's hash already taken.
+    bool contains(std::string_view upperWord, std::uint32_t hash) const;
+    // The length of the longest entry that can match (at most MaxKeywordLength).
+    std::size_t longestMatchable() const { return longest_; }
 
     // The entries in their case-insensitive order.
     const std::vector<std::string>& entries() const { return entries_; }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
     std::vector<std::string> entries_;
-    // Only the entries that have the shape of an upper-case word can ever match.
-    std::unordered_set<std::string, Hash, std::equal_to<>> matchable_;
+    // The entries that have the shape of an upper-case word (only they can match), in
+    // an open-addressed table of indexes into entries_ (-1: empty).
+    std::vector<int> slots_;
+    std::size_t longest_ = 0;
 };

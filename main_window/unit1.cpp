@@ -2,6 +2,7 @@
 #include "main_window/unit1.h"
 
 #include "about_window/unit3.h"
+#include "colouring/basic_highlighter.h"
 #include "colour_window/unit4.h"
 #include "main_window/status_line.h"
 #include "paths_window/unit2.h"
@@ -66,6 +67,7 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     SynMemo1 = new SourceEditor(client);
     SynMemo1->setObjectName(QStringLiteral("SynMemo1"));
     SynMemo1->setAccessibleName(QStringLiteral("Source editor"));
+    new BasicHighlighter(SynMemo1, Keywords);
     column->addWidget(SynMemo1, 1);
 
     Memo1 = new QPlainTextEdit(client);

@@ -90,6 +90,19 @@ private slots:
         QVERIFY(!windows.form1->Keywords.contains("PRINTER"));
     }
 
+    void shippedKeywordsColourTheDocument()
+    {
+        Sandbox sandbox;
+        sandbox.installShippedKeywords();
+        const std::string document = sandbox.writeFile("home/a.bas", "10 PRINT X\n");
+        EditorWindows windows(sandbox.environment({document}));
+        windows.form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(windows.form1.get()));
+        windows.form1->SynMemo1->viewport()->repaint();
+        QCOMPARE(windows.form1->SynMemo1->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 4), long(TokenKind::Keyword));
+        QCOMPARE(windows.form1->SynMemo1->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 0), long(TokenKind::Number));
+    }
+
     void keywordsDirectoryCountsAsMissing()
     {
         Sandbox sandbox;

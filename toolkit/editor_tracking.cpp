@@ -96,6 +96,7 @@ void SourceEditor::paintChangeBars()
 
 void SourceEditor::paintEvent(QPaintEvent* event)
 {
+    emit aboutToPaint();
     flushPendingChanges();
     QsciScintillaBase::paintEvent(event);
     paintChangeBars();

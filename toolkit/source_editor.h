@@ -90,6 +90,8 @@ signals:
     void mouseDown(QMouseEvent* event);
     // The pop-up menu should open at this global position.
     void popupRequested(const QPoint& globalPosition);
+    // The text area is about to be drawn.
+    void aboutToPaint();
 
 protected:
     bool event(QEvent* event) override;

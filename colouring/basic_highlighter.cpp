@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "colouring/basic_highlighter.h"
+
+#include "toolkit/source_editor.h"
+
+#include <algorithm>
+
+namespace {
+
+// Past this many unstyled bytes before the screen, only the screen is styled at once.
+constexpr long LazyDistance = 1 << 20;
+
+} // namespace
+
+BasicHighlighter::BasicHighlighter(SourceEditor* editor, const KeywordList& keywords)
+    : QObject(editor), editor_(editor), scanner_(keywords)
+{
+    editor_->SendScintilla(QsciScintillaBase::SCI_SETLEXER, QsciScintillaBase::SCLEX_CONTAINER);
+    connect(editor_, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int position) { styleNeeded(position); });
+    connect(editor_, &SourceEditor::aboutToPaint, this, [this] { beforePaint(); });
+    connect(editor_, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+                onModified(position, type, length);
+            });
+}
+
+void BasicHighlighter::styleNeeded(long position)
+{
+    using S = QsciScintillaBase;
+    long start = editor_->SendScintilla(S::SCI_GETENDSTYLED);
+    if (position - start > LazyDistance) {
+        const long screenStart =
+            editor_->SendScintilla(S::SCI_POSITIONFROMLINE, editor_->SendScintilla(S::SCI_GETFIRSTVISIBLELINE));
+        if (screenStart > start) {
+            addPending(start, screenStart);
+            start = screenStart;
+        }
+    }
+    styleLines(start, position);
+}
+
+void BasicHighlighter::addPending(long start, long end)
+{
+    pending_.push_back({start, end});
+    std::sort(pending_.begin(), pending_.end());
+    std::vector<std::pair<long, long>> merged;
+    for (const auto& range : pending_) {
+        if (!merged.empty() && range.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, range.second);
+        else
+            merged.push_back(range);
+    }
+    pending_ = std::move(merged);
+}
+
+void BasicHighlighter::beforePaint()
+{
+    using S = QsciScintillaBase;
+    if (pending_.empty())
+        return;
+    const long first = editor_->SendScintilla(S::SCI_GETFIRSTVISIBLELINE);
+    const long lines = editor_->SendScintilla(S::SCI_GETLINECOUNT);
+    const long last = std::min(lines - 1, first + editor_->SendScintilla(S::SCI_LINESONSCREEN) + 1);
+    const long from = editor_->SendScintilla(S::SCI_POSITIONFROMLINE, first);
+    const long to = last + 1 < lines ? editor_->SendScintilla(S::SCI_POSITIONFROMLINE, last + 1)
+                                     : editor_->SendScintilla(S::SCI_GETLENGTH);
+    std::vector<std::pair<long, long>> kept;
+    for (const auto& [start, end] : pending_) {
+        if (end <= from || start >= to) {
+            kept.push_back({start, end});
+            continue;
+        }
+        // Whole lines of the stretch on screen are styled; the rest stays pending.
+        const long styleFrom = std::max(start, from);
+        const long styleTo = std::min(end, to);
+        const long styledTo = editor_->SendScintilla(S::SCI_GETENDSTYLED);
+        styleLines(styleFrom, styleTo - 1);
+        editor_->SendScintilla(S::SCI_STARTSTYLING, static_cast<unsigned long>(styledTo), 0L);
+        if (start < from)
+            kept.push_back({start, from});
+        if (end > to)
+            kept.push_back({to, end});
+    }
+    pending_ = std::move(kept);
+}
+
+void BasicHighlighter::onModified(long position, int type, long length)
+{
+    if (pending_.empty())
+        return;
+    std::vector<std::pair<long, long>> moved;
+    for (auto [start, end] : pending_) {
+        if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) {
+            if (start >= position)
+                start += length;
+            if (end > position)
+                end += length;
+        } else if (type & QsciScintillaBase::SC_MOD_BEFOREDELETE) {
+            const auto shift = [position, length](long at) {
+                return at <= position ? at : std::max(position, at - length);
+            };
+            start = shift(start);
+            end = shift(end);
+        } else {
+            continue;
+        }
+        if (end > start)
+            moved.push_back({start, end});
+    }
+    if (type & (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE))
+        pending_ = std::move(moved);
+}
+
+void BasicHighlighter::styleLines(long start, long end)
+{
+    using S = QsciScintillaBase;
+    const long firstLine = editor_->SendScintilla(S::SCI_LINEFROMPOSITION, start);
+    const long lastLine = editor_->SendScintilla(S::SCI_LINEFROMPOSITION, end);
+    const long from = editor_->SendScintilla(S::SCI_POSITIONFROMLINE, firstLine);
+    const long length = editor_->SendScintilla(S::SCI_GETLENGTH);
+    const long to = lastLine + 1 < editor_->SendScintilla(S::SCI_GETLINECOUNT)
+                        ? editor_->SendScintilla(S::SCI_POSITIONFROMLINE, lastLine + 1)
+                        : length;
+    if (to <= from)
+        return;
+    const auto* text = reinterpret_cast<const char*>(editor_->SendScintilla(S::SCI_GETRANGEPOINTER, from, to - from));
+    styles_.resize(static_cast<std::size_t>(to - from));
+    scanner_.style(std::string_view(text, styles_.size()), styles_.data());
+    editor_->SendScintilla(S::SCI_STARTSTYLING, static_cast<unsigned long>(from), 0L);
+    editor_->SendScintilla(S::SCI_SETSTYLINGEX, static_cast<unsigned long>(styles_.size()), styles_.data());
+    editor_->restoreBracketHighlight(from, to);
+}

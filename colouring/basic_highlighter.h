@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "colouring/basic_scanner.h"
+
+#include <QObject>
+
+#include <vector>
+
+class SourceEditor;
+
+// Colours the source editor by the BASIC rules: when Scintilla asks for styles, the
+// lines it needs are scanned and their styles handed over in one piece.
+//
+// The rules are line-local, so a jump far into an unstyled document (Ctrl+End after
+// opening 100 MiB) styles only the lines on screen: the stretch before them is kept as
+// pending and styled when it is next drawn. Pending stretches move with edits.
+class BasicHighlighter : public QObject {
+    Q_OBJECT
+
+public:
+    // The keyword list is read at every scan, so it may be filled after this is made.
+    BasicHighlighter(SourceEditor* editor, const KeywordList& keywords);
+
+    // Styles whole lines from the one holding `start` to the one holding `end`.
+    void styleLines(long start, long end);
+
+    // Byte ranges not styled yet although Scintilla counts them as styled.
+    const std::vector<std::pair<long, long>>& pending() const { return pending_; }
+
+private:
+    void styleNeeded(long position);
+    void beforePaint();
+    void onModified(long position, int type, long length);
+    void addPending(long start, long end);
+
+    SourceEditor* editor_;
+    std::vector<std::pair<long, long>> pending_; // ordered, disjoint [start, end)
+    BasicScanner scanner_;
+    std::vector<char> styles_;
+};

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The BASIC colouring rules: lines into tokens, keyword files into keywords, and the
+// styles the real editor holds for a coloured line.
+#include "colouring/basic_highlighter.h"
+#include "colouring/basic_scanner.h"
+#include "toolkit/source_editor.h"
+
+#include <QTest>
+
+namespace {
+
+// Tokens written as "kind:text" with the kinds' initials: S space, I identifier,
+// Y symbol, K keyword, C comment, N number, T string, V variable.
+QStringList describe(const BasicScanner& scanner, const QByteArray& line)
+{
+    static const char initials[] = "SIYKCNTV";
+    QStringList out;
+    std::uint32_t expectedStart = 0;
+    for (const BasicScanner::Token& token : scanner.tokens(std::string_view(line.constData(), line.size()))) {
+        if (token.start != expectedStart)
+            out << QStringLiteral("<gap>");
+        expectedStart = token.start + token.length;
+        out << QString(QChar::fromLatin1(initials[static_cast<int>(token.kind)])) + ':' +
+                   QString::fromUtf8(line.mid(token.start, token.length));
+    }
+    if (expectedStart != static_cast<std::uint32_t>(line.size()))
+        out << QStringLiteral("<short>");
+    return out;
+}
+
+} // namespace
+
+class TestColouring : public QObject {
+    Q_OBJECT
+
+private slots:
+    void linesIntoTokens_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QStringList>("tokens");
+        QTest::newRow("worked example") << QByteArray("10 PRINT LEFT$(A$, 2) 'first two")
+                                        << QStringList{"N:10", "S: ", "K:PRINT", "S: ", "K:LEFT", "V:$", "Y:(", "I:A", "V:$", "Y:,",
+                                                       "S: ", "N:2", "Y:)", "S: ", "C:'first two"};
+        QTest::newRow("keywords in any case") << QByteArray("print Print") << QStringList{"K:print", "S: ", "K:Print"};
+        QTest::newRow("whole words only") << QByteArray("PRINTER PRINT2 PRINT_X PRINT-1 PRINT?")
+                                          << QStringList{"I:PRINTER", "S: ", "I:PRINT2", "S: ", "I:PRINT_X", "S: ", "I:PRINT-1", "S: ", "I:PRINT?"};
+        QTest::newRow("dollar variable") << QByteArray("$abc_1 $FF") << QStringList{"V:$abc_1", "S: ", "V:$FF"};
+        QTest::newRow("ampersand hex") << QByteArray("&H10") << QStringList{"Y:&", "I:H10"};
+        QTest::newRow("hyphen in a word") << QByteArray("N-1 5-N") << QStringList{"I:N-1", "S: ", "N:5", "Y:-", "I:N"};
+        QTest::newRow("hex only with lower x") << QByteArray("0x1F 0X1F") << QStringList{"N:0x1F", "S: ", "N:0", "I:X1F"};
+        QTest::newRow("exponents") << QByteArray("1.5e3 1e-3") << QStringList{"N:1.5e3", "S: ", "N:1e", "Y:-", "N:3"};
+        QTest::newRow("range") << QByteArray("1..10") << QStringList{"N:1", "Y:.", "Y:.", "N:10"};
+        QTest::newRow("number then letters") << QByteArray("2ELSE 10PRINT") << QStringList{"N:2E", "I:LSE", "S: ", "N:10", "K:PRINT"};
+        QTest::newRow("file number") << QByteArray("PRINT #1, #X") << QStringList{"K:PRINT", "S: ", "T:#1", "Y:,", "S: ", "T:#", "I:X"};
+        QTest::newRow("apostrophe inside a word") << QByteArray("DON'T \"x\"") << QStringList{"I:DON", "C:'T \"x\""};
+        QTest::newRow("slashes") << QByteArray("a/b // c /* d") << QStringList{"I:a", "Y:/", "I:b", "S: ", "C:// c /* d"};
+        QTest::newRow("slash star is no comment") << QByteArray("/* x") << QStringList{"Y:/", "Y:*", "S: ", "I:x"};
+        QTest::newRow("REM is just a word") << QByteArray("REM 'x") << QStringList{"I:REM", "S: ", "C:'x"};
+        QTest::newRow("single symbols") << QByteArray("();{}.") << QStringList{"Y:(", "Y:)", "Y:;", "Y:{", "Y:}", "Y:."};
+        QTest::newRow("runs of other bytes") << QByteArray("a<=b*-c") << QStringList{"I:a", "Y:<=", "I:b", "Y:*-", "I:c"};
+        QTest::newRow("unclosed string") << QByteArray("\"abc 'x") << QStringList{"T:\"abc 'x"};
+        QTest::newRow("doubled quotes") << QByteArray("\"a\"\"b\" c") << QStringList{"T:\"a\"", "T:\"b\"", "S: ", "I:c"};
+        QTest::newRow("three quotes open a string") << QByteArray("\"\"\"x\" y") << QStringList{"T:\"\"\"x\"", "S: ", "I:y"};
+        QTest::newRow("non-ASCII splits a word") << QByteArray("PRINT\xC3\xA9X") << QStringList{"K:PRINT", "Y:\xC3\xA9", "I:X"};
+        QTest::newRow("blanks and tabs") << QByteArray(" \t a") << QStringList{"S: \t ", "I:a"};
+        QTest::newRow("line ends end comments and strings")
+            << QByteArray("'c\r\n\"s\nx") << QStringList{"C:'c", "S:\r\n", "T:\"s", "S:\n", "I:x"};
+        QTest::newRow("NUL is a symbol") << QByteArray("a\0b", 3) << QStringList{"I:a", QStringLiteral("Y:") + QChar(0), "I:b"};
+    }
+    void linesIntoTokens()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QStringList, tokens);
+        const KeywordList keywords = KeywordList::fromFileBytes("PRINT\nLEFT\nTHEN\n");
+        QCOMPARE(describe(BasicScanner(keywords), line), tokens);
+    }
+
+    void keywordFiles_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("keywords");    // words that are keywords
+        QTest::addColumn<QStringList>("notKeywords");
+        QTest::newRow("case of the word does not matter") << QByteArray("PRINT") << QStringList{"print", "Print", "PRINT"} << QStringList{};
+        QTest::newRow("lower-case entry never matches") << QByteArray("print") << QStringList{} << QStringList{"print", "PRINT"};
+        QTest::newRow("print before PRINT hides it") << QByteArray("print\nPRINT") << QStringList{} << QStringList{"PRINT"};
+        QTest::newRow("PRINT before print") << QByteArray("PRINT\nprint") << QStringList{"print"} << QStringList{};
+        QTest::newRow("trailing blank never matches") << QByteArray("PRINT \nGOTO") << QStringList{"goto"} << QStringList{"PRINT"};
+        QTest::newRow("byte-order mark spoils the first entry") << QByteArray("\xEF\xBB\xBFPRINT\nGOTO") << QStringList{"GOTO"}
+                                                                << QStringList{"PRINT"};
+        QTest::newRow("CR-only line ends") << QByteArray("PRINT\rGOTO\rIF") << QStringList{"PRINT", "GOTO", "IF"} << QStringList{};
+        QTest::newRow("LF CR line ends") << QByteArray("PRINT\n\rGOTO\n\r") << QStringList{"PRINT", "GOTO"} << QStringList{};
+        QTest::newRow("empty file") << QByteArray() << QStringList{} << QStringList{"PRINT"};
+        QTest::newRow("LEFT$ never matches") << QByteArray("LEFT$") << QStringList{} << QStringList{"LEFT"};
+        QTest::newRow("entries of word bytes") << QByteArray("_X1-?!\nEND-IF") << QStringList{"_x1-?!", "end-if"} << QStringList{};
+    }
+    void keywordFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, keywords);
+        QFETCH(QStringList, notKeywords);
+        const KeywordList list = KeywordList::fromFileBytes(std::string_view(file.constData(), file.size()));
+        const BasicScanner scanner(list);
+        for (const QString& word : keywords)
+            QCOMPARE(describe(scanner, word.toLatin1()), QStringList{"K:" + word});
+        for (const QString& word : notKeywords)
+            QCOMPARE(describe(scanner, word.toLatin1()), QStringList{"I:" + word});
+    }
+
+    // The real editor, coloured by the highlighter: the style of every byte of a line,
+    // and editing one line restyles that line alone.
+    void theEditorHoldsTheStyles()
+    {
+        const KeywordList keywords = KeywordList::fromFileBytes("PRINT\n");
+        SourceEditor editor;
+        editor.resize(600, 300);
+        BasicHighlighter highlighter(&editor, keywords);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.loadBytes("10 PRINT \"hi\" ' note\nx = $v\n");
+        editor.viewport()->repaint();
+        const auto styles = [&editor](long from, long to) {
+            QString out;
+            for (long p = from; p < to; ++p)
+                out += QString::number(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, p));
+            return out;
+        };
+        // 10 PRINT "hi" ' note, then the line end: number, space, keyword, space, string,
+        // space, comment, space.
+        QCOMPARE(styles(0, 21), QStringLiteral("550333330666604444440"));
+        QCOMPARE(styles(21, 28), QStringLiteral("1020770")); // x = $v
+
+        QVERIFY(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETBOLD, int(TokenKind::Keyword)));
+        QVERIFY(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETITALIC, int(TokenKind::Comment)));
+
+        // Typing a quote on line 2 makes the rest of line 2 a string; line 1 keeps its styles.
+        editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 24);
+        editor.setFocus();
+        QTest::keyClicks(&editor, "\"");
+        editor.viewport()->repaint();
+        QCOMPARE(styles(0, 21), QStringLiteral("550333330666604444440"));
+        QCOMPARE(styles(21, 29), QStringLiteral("10266660")); // x =" $v
+    }
+
+    // A highlighted bracket stays bold when its line is styled again.
+    void bracketHighlightSurvivesRestyling()
+    {
+        const KeywordList keywords;
+        SourceEditor editor;
+        editor.resize(600, 300);
+        BasicHighlighter highlighter(&editor, keywords);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.loadBytes("a = (b)\n");
+        editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 4);
+        editor.setFocus();
+        QTest::keyClick(&editor, Qt::Key_Shift); // the editor looks at the caret after a key
+        highlighter.styleLines(0, 8);
+        editor.viewport()->repaint();
+        QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 4), long(TokenKind::Symbol) + BoldTwinOffset);
+        QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 6), long(TokenKind::Symbol) + BoldTwinOffset);
+        QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 5), long(TokenKind::Identifier));
+    }
+
+    // After a jump far into an unstyled document only the screen is styled at once; the
+    // stretch before it is styled when it comes into view.
+    void farJumpsStyleTheScreenFirst()
+    {
+        const KeywordList keywords = KeywordList::fromFileBytes("PRINT\n");
+        SourceEditor editor;
+        editor.resize(600, 300);
+        BasicHighlighter highlighter(&editor, keywords);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        std::string text;
+        while (text.size() < (3u << 20))
+            text += "10 PRINT \"x\" ' c\n";
+        editor.loadBytes(text);
+        editor.viewport()->repaint();
+        editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        editor.viewport()->repaint();
+        const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, length - 4), long(TokenKind::Comment));
+        QCOMPARE(highlighter.pending().size(), std::size_t(1));
+        const long middle = length / 2;
+        QVERIFY(highlighter.pending().front().first < middle && highlighter.pending().front().second > middle);
+
+        // An edit before the stretch moves it along.
+        const auto before = highlighter.pending().front();
+        editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "' top\n");
+        QCOMPARE(highlighter.pending().front().first, before.first + 6);
+
+        // Scrolling to the middle styles what is shown there.
+        editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, middle);
+        editor.viewport()->repaint();
+        const long line = editor.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, middle);
+        const long start = editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+        QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, start + 3), long(TokenKind::Keyword));
+        QCOMPARE(highlighter.pending().size(), std::size_t(2));
+    }
+};
+
+QTEST_MAIN(TestColouring)
+#include "test_colouring.moc"
