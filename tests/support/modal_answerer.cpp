@@ -6,7 +6,9 @@
 #include <QItemSelectionModel>
 #include <QApplication>
 #include <QEvent>
+#include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QTest>
@@ -103,6 +105,38 @@ void ModalAnswerer::cancelInput()
     then([](QWidget* w) {
         if (auto* dialog = qobject_cast<QDialog*>(w))
             dialog->reject();
+    });
+}
+
+void ModalAnswerer::chooseColor(const QColor& colour, QColor* opened)
+{
+    then([colour, opened](QWidget* w) {
+        auto* dialog = qobject_cast<QColorDialog*>(w);
+        if (!dialog) {
+            if (auto* other = qobject_cast<QDialog*>(w))
+                other->reject();
+            return;
+        }
+        if (opened)
+            *opened = dialog->currentColor();
+        dialog->setCurrentColor(colour);
+        dialog->accept();
+    });
+}
+
+void ModalAnswerer::chooseFont(const QFont& font, QFont* opened)
+{
+    then([font, opened](QWidget* w) {
+        auto* dialog = qobject_cast<QFontDialog*>(w);
+        if (!dialog) {
+            if (auto* other = qobject_cast<QDialog*>(w))
+                other->reject();
+            return;
+        }
+        if (opened)
+            *opened = dialog->currentFont();
+        dialog->setCurrentFont(font);
+        dialog->accept();
     });
 }
 

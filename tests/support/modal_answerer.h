@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QColor>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QTimer>
 
 #include <deque>
@@ -49,6 +51,10 @@ public:
     // A QInputDialog, answered with OK and a text, or cancelled.
     void enterText(const QString& text);
     void cancelInput();
+    // A QColorDialog or QFontDialog, answered with OK and a choice; the colour or font
+    // the dialog opened with is kept in `opened` when a pointer is given.
+    void chooseColor(const QColor& colour, QColor* opened = nullptr);
+    void chooseFont(const QFont& font, QFont* opened = nullptr);
 
     // Every modal window answered so far, expected or not, in order of appearance.
     QList<Seen> seen;
