@@ -9,6 +9,8 @@
 #include "toolkit/file_bytes.h"
 #include "toolkit/source_editor.h"
 
+#include "bench_timing.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -18,19 +20,6 @@
 #include <vector>
 
 namespace {
-
-template <typename F>
-double bestSeconds(int runs, F work)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
 
 } // namespace
 

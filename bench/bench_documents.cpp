@@ -6,6 +6,8 @@
 #include "main_window/unit1.h"
 #include "toolkit/source_editor.h"
 
+#include "bench_timing.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -42,19 +44,6 @@ void plainWrite(const std::string& path, const std::string& bytes)
     }
     ::fsync(fd);
     ::close(fd);
-}
-
-template <typename F>
-double bestSeconds(int runs, F work)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
 }
 
 } // namespace

@@ -30,6 +30,23 @@ QStringList describe(const BasicScanner& scanner, const QByteArray& line)
 
 } // namespace
 
+// A shown editor coloured by a highlighter with its own keyword list.
+struct ColouredEditor {
+    explicit ColouredEditor(const char* keywordFile)
+        : keywords(KeywordList::fromFileBytes(keywordFile)), highlighter(&editor, keywords)
+    {
+        editor.resize(600, 300);
+        editor.show();
+        if (!QTest::qWaitForWindowExposed(&editor))
+            qFatal("the editor did not show");
+    }
+    long styleAt(long position) { return editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, position); }
+
+    KeywordList keywords;
+    SourceEditor editor;
+    BasicHighlighter highlighter;
+};
+
 class TestColouring : public QObject {
     Q_OBJECT
 
@@ -110,12 +127,8 @@ private slots:
     // and editing one line restyles that line alone.
     void theEditorHoldsTheStyles()
     {
-        const KeywordList keywords = KeywordList::fromFileBytes("PRINT\n");
-        SourceEditor editor;
-        editor.resize(600, 300);
-        BasicHighlighter highlighter(&editor, keywords);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        ColouredEditor coloured("PRINT\n");
+        SourceEditor& editor = coloured.editor;
         editor.loadBytes("10 PRINT \"hi\" ' note\nx = $v\n");
         editor.viewport()->repaint();
         const auto styles = [&editor](long from, long to) {
@@ -144,12 +157,9 @@ private slots:
     // A highlighted bracket stays bold when its line is styled again.
     void bracketHighlightSurvivesRestyling()
     {
-        const KeywordList keywords;
-        SourceEditor editor;
-        editor.resize(600, 300);
-        BasicHighlighter highlighter(&editor, keywords);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        ColouredEditor coloured("");
+        SourceEditor& editor = coloured.editor;
+        BasicHighlighter& highlighter = coloured.highlighter;
         editor.loadBytes("a = (b)\n");
         editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 4);
         editor.setFocus();
@@ -165,12 +175,9 @@ private slots:
     // stretch before it is styled when it comes into view.
     void farJumpsStyleTheScreenFirst()
     {
-        const KeywordList keywords = KeywordList::fromFileBytes("PRINT\n");
-        SourceEditor editor;
-        editor.resize(600, 300);
-        BasicHighlighter highlighter(&editor, keywords);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        ColouredEditor coloured("PRINT\n");
+        SourceEditor& editor = coloured.editor;
+        BasicHighlighter& highlighter = coloured.highlighter;
         std::string text;
         while (text.size() < (3u << 20))
             text += "10 PRINT \"x\" ' c\n";
