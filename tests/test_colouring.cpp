@@ -40,7 +40,6 @@ struct ColouredEditor {
         if (!QTest::qWaitForWindowExposed(&editor))
             qFatal("the editor did not show");
     }
-    long styleAt(long position) { return editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, position); }
 
     KeywordList keywords;
     SourceEditor editor;
