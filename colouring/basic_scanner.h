@@ -74,17 +74,16 @@ void BasicScanner::scan(std::string_view text, Sink&& sink) const
     while (i < size) {
         const std::size_t start = i;
         TokenKind kind = TokenKind::Symbol;
-        switch (t.rule[bytes[i]]) {
-        case Blank:
+        const Rule rule = t.rule[bytes[i]];
+        // The two commonest tokens are tested first; the rest go through the table.
+        if (rule == Blank) {
             kind = TokenKind::Space;
             while (++i < size && t.blank[bytes[i]]) {
             }
-            break;
-        case LineEnd:
-            kind = TokenKind::Space;
-            i += (bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n') ? 2 : 1;
-            break;
-        case Word: {
+            sink(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(i - start), kind);
+            continue;
+        }
+        if (rule == Word) {
             while (++i < size && t.word[bytes[i]]) {
             }
             const std::size_t length = i - start;
@@ -96,8 +95,17 @@ void BasicScanner::scan(std::string_view text, Sink&& sink) const
                 if (keywords_->contains(std::string_view(upper, length), KeywordList::hashWord(upper, length)))
                     kind = TokenKind::Keyword;
             }
-            break;
+            sink(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(i - start), kind);
+            continue;
         }
+        switch (rule) {
+        case Blank:
+        case Word:
+            break; // taken above
+        case LineEnd:
+            kind = TokenKind::Space;
+            i += (bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n') ? 2 : 1;
+            break;
         case Digit:
             kind = TokenKind::Number;
             ++i;

@@ -93,14 +93,3 @@ bool KeywordList::contains(std::string_view upperWord) const
         return false;
     return contains(upperWord, hashWord(upperWord.data(), upperWord.size()));
 }
-
-bool KeywordList::contains(std::string_view upperWord, std::uint32_t hash) const
-{
-    if (upperWord.size() > longest_ || slots_.empty())
-        return false;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = (hash >> 8) & mask; slots_[slot] >= 0; slot = (slot + 1) & mask)
-        if (entries_[static_cast<std::size_t>(slots_[slot])] == upperWord)
-            return true;
-    return false;
-}

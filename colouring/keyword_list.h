@@ -34,8 +34,17 @@ public:
 
     // Whether an upper-cased word is a keyword.
     bool contains(std::string_view upperWord) const;
-    // The same, with the word's hash already taken.
-    bool contains(std::string_view upperWord, std::uint32_t hash) const;
+    // The same, with the word's hash already taken (the scanner's hot path).
+    bool contains(std::string_view upperWord, std::uint32_t hash) const
+    {
+        if (upperWord.size() > longest_ || slots_.empty())
+            return false;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = (hash >> 8) & mask; slots_[slot] >= 0; slot = (slot + 1) & mask)
+            if (entries_[static_cast<std::size_t>(slots_[slot])] == upperWord)
+                return true;
+        return false;
+    }
     // The length of the longest entry that can match (at most MaxKeywordLength).
     std::size_t longestMatchable() const { return longest_; }
 
