@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const std::string text = readFileBytes(argv[1]);
     const KeywordList keywords = KeywordList::fromFile(argv[2]);
-    const double mib = text.size() / 1048576.0;
+    const double mb = text.size() / 1e6;
 
     // (a) The bare scanner, and memchr finding every line end of the same bytes.
     BasicScanner scanner(keywords);
@@ -47,7 +47,7 @@ int main(int argc, char** argv)
             ++count;
         lines = count;
     });
-    std::printf("scanner_mib_s=%.0f memchr_mib_s=%.0f\n", mib / scan, mib / limit);
+    std::printf("scanner_mb_s=%.0f memchr_mb_s=%.0f\n", mb / scan, mb / limit);
 
     // (b) Styling everything through the editor.
     SourceEditor editor;

@@ -75,7 +75,7 @@ void BasicScanner::scan(std::string_view text, Sink&& sink) const
         const std::size_t start = i;
         TokenKind kind = TokenKind::Symbol;
         const Rule rule = t.rule[bytes[i]];
-        // The two commonest tokens are tested first; the rest go through the table.
+        // The commonest tokens are tested first; the rest go through the table.
         if (rule == Blank) {
             kind = TokenKind::Space;
             while (++i < size && t.blank[bytes[i]]) {
@@ -98,9 +98,16 @@ void BasicScanner::scan(std::string_view text, Sink&& sink) const
             sink(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(i - start), kind);
             continue;
         }
+        if (rule == Other) {
+            while (++i < size && t.other[bytes[i]]) {
+            }
+            sink(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(i - start), kind);
+            continue;
+        }
         switch (rule) {
         case Blank:
         case Word:
+        case Other:
             break; // taken above
         case LineEnd:
             kind = TokenKind::Space;
@@ -155,10 +162,6 @@ void BasicScanner::scan(std::string_view text, Sink&& sink) const
             break;
         case Single:
             ++i;
-            break;
-        case Other:
-            while (++i < size && t.other[bytes[i]]) {
-            }
             break;
         }
         sink(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(i - start), kind);

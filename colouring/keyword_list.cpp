@@ -74,6 +74,7 @@ KeywordList KeywordList::fromFileBytes(std::string_view bytes)
         if (!hasUpperWordShape(entry) || entry.size() > MaxKeywordLength)
             continue;
         list.longest_ = std::max(list.longest_, entry.size());
+        list.lengthsByFirstByte_[static_cast<unsigned char>(entry[0])] |= std::uint64_t(1) << (entry.size() - 1);
         std::size_t slot = (hashWord(entry.data(), entry.size()) >> 8) & (capacity - 1);
         while (list.slots_[slot] >= 0)
             slot = (slot + 1) & (capacity - 1);

@@ -37,7 +37,8 @@ public:
     // The same, with the word's hash already taken (the scanner's hot path).
     bool contains(std::string_view upperWord, std::uint32_t hash) const
     {
-        if (upperWord.size() > longest_ || slots_.empty())
+        if (upperWord.empty() || upperWord.size() > longest_ ||
+            !((lengthsByFirstByte_[static_cast<unsigned char>(upperWord[0])] >> (upperWord.size() - 1)) & 1))
             return false;
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t slot = (hash >> 8) & mask; slots_[slot] >= 0; slot = (slot + 1) & mask)
@@ -57,4 +58,7 @@ private:
     // an open-addressed table of indexes into entries_ (-1: empty).
     std::vector<int> slots_;
     std::size_t longest_ = 0;
+    // For each first byte, bit n - 1 set when an entry of n bytes starts with it: most
+    // words are settled by this alone.
+    std::uint64_t lengthsByFirstByte_[256] = {};
 };
