@@ -88,7 +88,7 @@ void BasicScanner::scan(std::string_view text, Sink&& sink) const
             }
             const std::size_t length = i - start;
             kind = TokenKind::Identifier;
-            if (length <= keywords_->longestMatchable()) {
+            if (keywords_->mayMatch(t.upper[bytes[start]], length)) {
                 char upper[KeywordList::MaxKeywordLength];
                 for (std::size_t k = 0; k < length; ++k)
                     upper[k] = static_cast<char>(t.upper[bytes[start + k]]);

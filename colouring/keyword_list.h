@@ -34,11 +34,16 @@ public:
 
     // Whether an upper-cased word is a keyword.
     bool contains(std::string_view upperWord) const;
+    // Whether some entry has this first byte and length: most words are settled here.
+    bool mayMatch(unsigned char firstByte, std::size_t length) const
+    {
+        return length > 0 && length <= longest_ && ((lengthsByFirstByte_[firstByte] >> (length - 1)) & 1);
+    }
+
     // The same, with the word's hash already taken (the scanner's hot path).
     bool contains(std::string_view upperWord, std::uint32_t hash) const
     {
-        if (upperWord.empty() || upperWord.size() > longest_ ||
-            !((lengthsByFirstByte_[static_cast<unsigned char>(upperWord[0])] >> (upperWord.size() - 1)) & 1))
+        if (!mayMatch(static_cast<unsigned char>(upperWord.empty() ? 0 : upperWord[0]), upperWord.size()))
             return false;
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t slot = (hash >> 8) & mask; slots_[slot] >= 0; slot = (slot + 1) & mask)
@@ -46,8 +51,7 @@ public:
                 return true;
         return false;
     }
-    // The length of the longest entry that can match (at most MaxKeywordLength).
-    std::size_t longestMatchable() const { return longest_; }
+
 
     // The entries in their case-insensitive order.
     const std::vector<std::string>& entries() const { return entries_; }
