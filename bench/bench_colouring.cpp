@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The BASIC colouring, measured against its peers in the same run:
 //   bench_colouring FILE KEYWORDS
-// (a) the bare scanner against memchr over the same bytes; (b) styling the whole
+// (a) the bare scanner (tokens only, and writing a style byte per byte) against memchr
+// over the same bytes; (b) styling the whole
 // document through the editor against Scintilla's own FreeBASIC lexer in the same
 // editor; (c) after opening the document, Ctrl+End until the last screen is drawn.
 #include "colouring/basic_highlighter.h"
@@ -38,7 +39,16 @@ int main(int argc, char** argv)
     // (a) The bare scanner, and memchr finding every line end of the same bytes.
     BasicScanner scanner(keywords);
     std::vector<char> styles(text.size());
-    const double scan = bestSeconds(3, [&] { scanner.style(text, styles.data()); });
+    volatile std::size_t keywordBytes = 0;
+    const double scan = bestSeconds(3, [&] {
+        std::size_t counted = 0;
+        scanner.scan(text, [&counted](std::uint32_t, std::uint32_t length, TokenKind kind) {
+            if (kind == TokenKind::Keyword)
+                counted += length;
+        });
+        keywordBytes = counted;
+    });
+    const double scanAndStyle = bestSeconds(3, [&] { scanner.style(text, styles.data()); });
     volatile std::size_t lines = 0;
     const double limit = bestSeconds(3, [&] {
         std::size_t count = 0;
@@ -47,7 +57,8 @@ int main(int argc, char** argv)
             ++count;
         lines = count;
     });
-    std::printf("scanner_mb_s=%.0f memchr_mb_s=%.0f\n", mb / scan, mb / limit);
+    std::printf("scanner_mb_s=%.0f scanner_writing_styles_mb_s=%.0f memchr_mb_s=%.0f\n", mb / scan, mb / scanAndStyle,
+                mb / limit);
 
     // (b) Styling everything through the editor.
     SourceEditor editor;
