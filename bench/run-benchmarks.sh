@@ -39,3 +39,7 @@ for small in 10M "$size"; do
     python3 "$generator" "$small" "$data/col.bas"
     echo "$small $(build/bench/bench_colouring "$data/col.bas" resources/keywords.txt | tr '\n' ' ')"
 done
+
+echo "== search: text found only at the end, against memmem over lower-cased bytes"
+python3 "$generator" "$size" "$data/search.bas"
+echo "$size $(build/bench/bench_search "$data/search.bas")"

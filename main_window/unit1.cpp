@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 QIcon icon(const char* name)
@@ -240,6 +242,14 @@ void TForm1::connectCommands()
     connect(speedSave, &QToolButton::clicked, this, guarded(this, [this] { SaveDocument(); }));
     connect(menuSave, &QAction::triggered, this, guarded(this, [this] { SaveDocumentAs(); }));
     connect(menuEdit, &QMenu::aboutToShow, this, guarded(this, [this] { menuEditClick(); }));
+    for (auto [item, popItem, operation] : {std::tuple{menuCut, popCut, &TForm1::CutSelection},
+                                            std::tuple{menuCopy, popCopy, &TForm1::CopySelection},
+                                            std::tuple{menuPaste, popPaste, &TForm1::PasteClipboard},
+                                            std::tuple{menuUndo, popUndo, &TForm1::UndoLastEdit},
+                                            std::tuple{menuSearch, popSearch, &TForm1::SearchDocument}}) {
+        connect(item, &QAction::triggered, this, guarded(this, [this, operation] { (this->*operation)(); }));
+        connect(popItem, &QAction::triggered, this, guarded(this, [this, operation] { (this->*operation)(); }));
+    }
     connect(menuQuit, &QAction::triggered, this, guarded(this, [this] { menuQuitClick(); }));
     connect(speedExit, &QToolButton::clicked, this, guarded(this, [this] { menuQuitClick(); }));
     connect(menuOptions, &QAction::triggered, this, guarded(this, [this] { menuOptionsClick(); }));

@@ -93,6 +93,13 @@ public:
     void DiscoverTools();
     void EnableToolCommands();
 
+    // Edit commands.
+    void CutSelection();
+    void CopySelection();
+    void PasteClipboard();
+    void UndoLastEdit();
+    void SearchDocument();
+
     // Document commands.
     void NewDocument();
     void OpenDocument();

@@ -83,3 +83,46 @@ void SourceEditor::pasteClipboard()
     SendScintilla(SCI_CHOOSECARETX);
     SendScintilla(SCI_ENDUNDOACTION);
 }
+
+std::string SourceEditor::selectedTextForSearch() const
+{
+    if (!hasSelection())
+        return {};
+    const long ranges = SendScintilla(SCI_GETSELECTIONS);
+    std::string text;
+    for (long range = 0; range < ranges; ++range) {
+        Place start{SendScintilla(SCI_GETSELECTIONNSTART, range), 0};
+        Place end{SendScintilla(SCI_GETSELECTIONNEND, range), 0};
+        const long anchor = SendScintilla(SCI_GETSELECTIONNANCHOR, range);
+        const long anchorSpace = SendScintilla(SCI_GETSELECTIONNANCHORVIRTUALSPACE, range);
+        const long caretSpace = SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, range);
+        const bool anchorFirst = anchor == start.position && (anchor != end.position || anchorSpace <= caretSpace);
+        start.virtualSpace = anchorFirst ? anchorSpace : caretSpace;
+        end.virtualSpace = anchorFirst ? caretSpace : anchorSpace;
+        if (range > 0)
+            text += "\r\n";
+        const auto* bytes = reinterpret_cast<const char*>(
+            SendScintilla(SCI_GETRANGEPOINTER, start.position, end.position - start.position));
+        // Line ends inside the selection become CR LF.
+        const std::string_view piece(bytes, static_cast<std::size_t>(end.position - start.position));
+        for (std::size_t i = 0; i < piece.size(); ++i) {
+            if (piece[i] == '\r' || piece[i] == '\n') {
+                if (piece[i] == '\r' && i + 1 < piece.size() && piece[i + 1] == '\n')
+                    ++i;
+                text += "\r\n";
+            } else {
+                text += piece[i];
+            }
+        }
+        const long blanks = end.virtualSpace - (start.position == end.position ? start.virtualSpace : 0);
+        if (blanks > 0)
+            text.append(static_cast<std::size_t>(blanks), ' ');
+    }
+    return text;
+}
+
+void SourceEditor::selectMatch(long start, long end)
+{
+    selectRange(SelectionMode::Normal, {start, 0}, {end, 0});
+    SendScintilla(SCI_CHOOSECARETX);
+}

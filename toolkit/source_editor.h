@@ -71,6 +71,14 @@ public:
     void pasteClipboard();
     void undoEdit();
 
+    // The selected text as the search takes it: lines joined by CR LF, and blanks for
+    // the columns of a selection that ends past the end of its line.
+    std::string selectedTextForSearch() const;
+    // The caret's position in the text (bytes).
+    long caretPosition() const { return caretPlace().position; }
+    // Selects [start, end) with the caret at the end, in view.
+    void selectMatch(long start, long end);
+
     SelectionMode activeSelectionMode() const;
     SelectionMode defaultSelectionMode() const { return defaultMode_; }
 

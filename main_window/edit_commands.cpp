@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Cut, Copy, Paste, Undo and Search on the source editor.
+#include "main_window/unit1.h"
+
+#include "toolkit/native_string.h"
+#include "toolkit/source_editor.h"
+#include "toolkit/text_search.h"
+
+#include <QInputDialog>
+
+void TForm1::CutSelection()
+{
+    SynMemo1->cutSelection();
+}
+
+void TForm1::CopySelection()
+{
+    SynMemo1->copySelection();
+}
+
+void TForm1::PasteClipboard()
+{
+    SynMemo1->pasteClipboard();
+}
+
+void TForm1::UndoLastEdit()
+{
+    SynMemo1->undoEdit();
+}
+
+void TForm1::SearchDocument()
+{
+    // The selection offers the text only while there is none from before.
+    if (State.LastSearchText.empty())
+        State.LastSearchText = SynMemo1->selectedTextForSearch();
+
+    const QString offered = textToQt(State.LastSearchText);
+    bool confirmed = false;
+    const QString entered = QInputDialog::getText(this, QStringLiteral("Search"), QStringLiteral("Enter string to search"),
+                                                  QLineEdit::Normal, offered, &confirmed);
+    // Cancel, or closing the box, gives back the text it was opened with.
+    if (confirmed)
+        State.LastSearchText = entered.toStdString();
+
+    // Forward from the caret to the end; no wrap-around.
+    const long from = SynMemo1->caretPosition();
+    const long rest = SynMemo1->SendScintilla(QsciScintillaBase::SCI_GETLENGTH) - from;
+    const auto* text = reinterpret_cast<const char*>(SynMemo1->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, from, rest));
+    const auto match = findIgnoringCase(std::string_view(text, static_cast<std::size_t>(rest)), 0, State.LastSearchText);
+    if (match)
+        SynMemo1->selectMatch(from + static_cast<long>(match->first), from + static_cast<long>(match->second));
+}
