@@ -20,10 +20,6 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     if (argc != 3) {
