@@ -5,6 +5,7 @@
 #include "colouring/token_kind.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -65,10 +66,12 @@ void BasicScanner::scan(std::string_view text, Sink&& sink) const
     const Tables& t = tables();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
+    // The end of the line: the first LF or CR, found by memchr.
     const auto toLineEnd = [&](std::size_t i) {
-        while (i < size && bytes[i] != '\n' && bytes[i] != '\r')
-            ++i;
-        return i;
+        const void* lf = std::memchr(bytes + i, '\n', size - i);
+        const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - bytes) : size;
+        const void* cr = std::memchr(bytes + i, '\r', end - i);
+        return cr ? static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - bytes) : end;
     };
     std::size_t i = 0;
     while (i < size) {
