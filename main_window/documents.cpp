@@ -19,14 +19,14 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
-int TForm1::askAboutChanges()
+QuestionAnswer TForm1::askAboutChanges()
 {
-    return static_cast<int>(askQuestion(this, swarning, sdatamodified, skeep, sdiscard));
+    return askQuestion(this, swarning, sdatamodified, skeep, sdiscard);
 }
 
 void TForm1::NewDocument()
 {
-    if (SynMemo1->isModified() && askAboutChanges() == static_cast<int>(QuestionAnswer::No))
+    if (SynMemo1->isModified() && askAboutChanges() == QuestionAnswer::No)
         SynMemo1->setModified(false);
     if (!SynMemo1->isModified()) {
         SynMemo1->clearText();
@@ -43,7 +43,7 @@ void TForm1::NewDocument()
 void TForm1::OpenDocument()
 {
     // Unsaved text is not thrown away without asking: only "Discard changes" goes on.
-    if (SynMemo1->isModified() && askAboutChanges() != static_cast<int>(QuestionAnswer::No))
+    if (SynMemo1->isModified() && askAboutChanges() != QuestionAnswer::No)
         return;
     OpenDialog1->setDirectory(pathToQt(State.HomeDir));
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
@@ -106,7 +106,7 @@ void TForm1::FormCloseQuery(bool& canClose)
 {
     canClose = !SynMemo1->isModified();
     if (!canClose) {
-        switch (static_cast<QuestionAnswer>(askAboutChanges())) {
+        switch (askAboutChanges()) {
         case QuestionAnswer::Yes:
             // The window closes only once the changes are safely written.
             runCommand(this, [this, &canClose] { canClose = saveDocumentAs(); });

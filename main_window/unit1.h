@@ -3,6 +3,7 @@
 
 #include "colouring/keyword_list.h"
 #include "main_window/editor_state.h"
+#include "toolkit/message_boxes.h"
 
 #include <QMainWindow>
 
@@ -131,7 +132,7 @@ private:
     void createToolBar();
     void createDialogs();
     // The unsaved-changes question.
-    int askAboutChanges();
+    QuestionAnswer askAboutChanges();
     // Save as, telling whether the document was written.
     bool saveDocumentAs();
     void createMenus();
