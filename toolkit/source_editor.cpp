@@ -16,14 +16,13 @@
 
 namespace {
 
-constexpr int MarginMarks = 0;
+// Margins, left to right: marks 0, numbers 1, pad 2, change bars 3, pad 4, white
+// strip 5, grey line 6, fold column 7.
 constexpr int MarginNumbers = 1;
 constexpr int MarginPadBefore = 2;
-constexpr int MarginChanges = 3;
 constexpr int MarginPadAfter = 4;
 constexpr int MarginSeparator = 5;
 constexpr int MarginSeparatorLine = 6;
-constexpr int MarginFold = 7;
 
 constexpr int TabWidth = 8;
 constexpr std::size_t LoadBlockSize = 1 << 20;
@@ -256,15 +255,8 @@ void SourceEditor::loadFile(const std::string& path)
     // Room for the text, and a gap of TypingRoom bytes: without it the first key typed
     // makes Scintilla grow both its text and style buffers (about 0.7 s at 100 MiB).
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(file.size() + TypingRoom));
-    long eolMode = -1;
     try {
         while (got > 0) {
-            if (eolMode < 0) {
-                const std::string_view view(block.get(), got);
-                const auto end = view.find_first_of("\r\n");
-                if (end != std::string_view::npos && !(view[end] == '\r' && end + 1 == got))
-                    eolMode = view[end] == '\n' ? SC_EOL_LF : (view[end + 1] == '\n' ? SC_EOL_CRLF : SC_EOL_CR);
-            }
             SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(got), block.get());
             got = file.read(block.get(), LoadBlockSize);
         }
@@ -273,7 +265,7 @@ void SourceEditor::loadFile(const std::string& path)
         throw;
     }
     loading_ = false;
-    SendScintilla(SCI_SETEOLMODE, eolMode < 0 ? static_cast<long>(SC_EOL_LF) : eolMode);
+    adoptLineEnds();
     resetDocument(false);
 }
 
@@ -284,12 +276,18 @@ void SourceEditor::loadBytes(std::string_view bytes)
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
     loading_ = false;
-    const auto end = bytes.find_first_of("\r\n");
-    long eolMode = SC_EOL_LF;
-    if (end != std::string_view::npos && bytes[end] == '\r')
-        eolMode = end + 1 < bytes.size() && bytes[end + 1] == '\n' ? SC_EOL_CRLF : SC_EOL_CR;
-    SendScintilla(SCI_SETEOLMODE, eolMode);
+    adoptLineEnds();
     resetDocument(false);
+}
+
+void SourceEditor::adoptLineEnds()
+{
+    // New lines take the kind of the document's first line end; LF when it has none.
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, 0);
+    long mode = SC_EOL_LF;
+    if (end < SendScintilla(SCI_GETLENGTH) && SendScintilla(SCI_GETCHARAT, end) == '\r')
+        mode = SendScintilla(SCI_GETCHARAT, end + 1) == '\n' ? SC_EOL_CRLF : SC_EOL_CR;
+    SendScintilla(SCI_SETEOLMODE, mode);
 }
 
 void SourceEditor::clearText()

@@ -120,6 +120,7 @@ private:
 
     // Set-up.
     void resetDocument(bool removeText);
+    void adoptLineEnds();
     void configure();
     void configureGutter();
     void applyStyles();
