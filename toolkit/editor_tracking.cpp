@@ -70,7 +70,15 @@ void SourceEditor::flushPendingChanges() const
                 lineMarks_.clear(line, LineMarks::Edited);
     }
     pendingInserts_.clear();
-    viewport()->update();
+    viewport()->update(changeBarsRect());
+}
+
+QRect SourceEditor::changeBarsRect() const
+{
+    long x = 0;
+    for (int margin = 0; margin < 3; ++margin)
+        x += SendScintilla(SCI_GETMARGINWIDTHN, margin);
+    return QRect(int(x), 0, 2, viewport()->height());
 }
 
 void SourceEditor::paintChangeBars()
@@ -79,9 +87,7 @@ void SourceEditor::paintChangeBars()
     const auto marks = lineMarks_.range(first, first + SendScintilla(SCI_LINESONSCREEN) + 1);
     if (marks.empty())
         return;
-    long x = 0;
-    for (int margin = 0; margin < 3; ++margin)
-        x += SendScintilla(SCI_GETMARGINWIDTHN, margin);
+    const int x = changeBarsRect().x();
     QPainter painter(viewport());
     for (const auto& [line, flags] : marks) {
         if (!(flags & (LineMarks::Modified | LineMarks::Saved)))
@@ -89,7 +95,7 @@ void SourceEditor::paintChangeBars()
         const long top = SendScintilla(SCI_POINTYFROMPOSITION, 0UL, SendScintilla(SCI_POSITIONFROMLINE, line));
         const long height = SendScintilla(SCI_TEXTHEIGHT, line);
         const long colour = (flags & LineMarks::Modified) ? ModifiedColor : SavedColor;
-        painter.fillRect(QRect(int(x), int(top), 2, int(height)),
+        painter.fillRect(QRect(x, int(top), 2, int(height)),
                          QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
     }
 }

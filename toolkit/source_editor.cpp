@@ -352,7 +352,7 @@ void SourceEditor::markSaved()
     flushPendingChanges();
     SendScintilla(SCI_SETSAVEPOINT);
     lineMarks_.markSaved();
-    viewport()->update();
+    viewport()->update(changeBarsRect());
 }
 
 SourceEditor::LineChange SourceEditor::lineChange(long line) const

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QPoint>
+#include <QRect>
 
 #include <array>
 #include <functional>
@@ -157,6 +158,8 @@ private:
     void onModified(int position, int modificationType, int length);
     void flushPendingChanges() const;
     void paintChangeBars();
+    // The two-pixel strip of the gutter where the change bars go.
+    QRect changeBarsRect() const;
     void onUpdateUi(int updated);
     // After a key or mouse command, and whenever the view updates: the line the caret
     // left is trimmed, and the bracket highlight follows the caret.
