@@ -3,7 +3,6 @@
 
 #include <QChar>
 
-#include <array>
 #include <vector>
 
 #if defined(__SSE2__)
