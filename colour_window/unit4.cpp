@@ -1,16 +1,275 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "colour_window/unit4.h"
 
+#include "colouring/colour_file.h"
 #include "main_window/place_secondary_window.h"
+#include "main_window/resource_strings.h"
+#include "main_window/unit1.h"
+#include "toolkit/colour_values.h"
+#include "toolkit/command_guard.h"
+#include "toolkit/file_bytes.h"
+#include "toolkit/message_boxes.h"
+#include "toolkit/native_string.h"
 
-TForm4::TForm4(QWidget* mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+#include <QColorDialog>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+// The chooser's custom colours, as colour values (blue in the high byte).
+constexpr ColorValue PresetCustomColours[] = {
+    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000,
+    0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF,
+    0xFFFF00, 0xFFFFFF, 0xC0DCC0, 0xF0CAA6, 0xF0FBFF, 0xA4A0A0,
+};
+
+QFont designFont(bool bold, bool italic)
+{
+    QFont font(QStringLiteral("Sans"));
+    font.setPixelSize(14);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+} // namespace
+
+TForm4::TForm4(TForm1* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      main_(mainWindow)
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Color options"));
+    createPreview();
+    createButtons();
+    createDialogs();
+}
+
+void TForm4::createPreview()
+{
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setAccessibleName(QStringLiteral("Preview"));
+    Panel1->setGeometry(24, 28, 402, 221);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setAutoFillBackground(true);
+
+    struct Row {
+        QLabel** member;
+        const char* name;
+        const char* caption;
+        int top;
+        bool designFont;
+        bool bold;
+        bool italic;
+    };
+    const Row rows[] = {
+        {&Label1, "Label1", "Keywords", 44, true, true, false},
+        {&Label2, "Label2", "Comments", 76, true, false, true},
+        {&Label3, "Label3", "Numbers", 105, false, false, false},
+        {&Label4, "Label4", "Strings", 134, false, false, false},
+        {&Label5, "Label5", "Normal text", 164, false, false, false},
+    };
+    for (const Row& row : rows) {
+        auto* label = new QLabel(QString::fromLatin1(row.caption), Panel1);
+        label->setObjectName(QString::fromLatin1(row.name));
+        if (row.designFont)
+            label->setFont(designFont(row.bold, row.italic));
+        label->move(8, row.top);
+        label->adjustSize(); // sized to its text; the panel shows behind it
+        *row.member = label;
+    }
+}
+
+void TForm4::createButtons()
+{
+    struct Button {
+        QPushButton** member;
+        const char* name;
+        const char* caption;
+        int left;
+        int top;
+        int width;
+        void (TForm4::*handler)();
+    };
+    // In tab order.
+    const Button buttons[] = {
+        {&btnBackground, "btnBackground", "Background color", 472, 28, 160, &TForm4::btnBackgroundClick},
+        {&btnDone, "btnDone", "Done", 472, 280, 160, &TForm4::btnDoneClick},
+        {&btnKeywords, "btnKeywords", "Keywords color", 472, 65, 160, &TForm4::btnKeywordsClick},
+        {&btnComments, "btnComments", "Comments color", 472, 102, 160, &TForm4::btnCommentsClick},
+        {&btnNumbers, "btnNumbers", "Numbers color", 472, 139, 160, &TForm4::btnNumbersClick},
+        {&btnStrings, "btnStrings", "Strings color", 472, 176, 160, &TForm4::btnStringsClick},
+        {&btnNormaltext, "btnNormaltext", "Normal text color", 472, 213, 160, &TForm4::btnNormaltextClick},
+        {&btnLoad, "btnLoad", "Load configuration", 24, 280, 149, &TForm4::btnLoadClick},
+        {&btnSave, "btnSave", "Save configuration", 288, 280, 138, &TForm4::btnSaveClick},
+    };
+    QWidget* previous = nullptr;
+    for (const Button& spec : buttons) {
+        auto* button = new QPushButton(QString::fromLatin1(spec.caption), this);
+        button->setObjectName(QString::fromLatin1(spec.name));
+        button->setGeometry(spec.left, spec.top, spec.width, 28);
+        // No button is the default one: Enter does not press a button without focus.
+        button->setAutoDefault(false);
+        const auto handler = spec.handler;
+        connect(button, &QPushButton::clicked, this, guarded(this, [this, handler] { (this->*handler)(); }));
+        if (previous)
+            setTabOrder(previous, button);
+        previous = button;
+        *spec.member = button;
+    }
+}
+
+void TForm4::createDialogs()
+{
+    ColorDialog1 = new QColorDialog(this);
+    ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
+    ColorDialog1->setWindowTitle(QStringLiteral("Choose color"));
+    ColorDialog1->setOption(QColorDialog::DontUseNativeDialog);
+    const int presetCount = std::min<int>(QColorDialog::customCount(), std::size(PresetCustomColours));
+    for (int i = 0; i < presetCount; ++i)
+        QColorDialog::setCustomColor(i, toQColor(PresetCustomColours[i], ColourUse::Foreground, palette()));
+
+    OpenDialog1 = new QFileDialog(this, QStringLiteral("Open file"));
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name that names no file is taken too; reading it then reports the error.
+    OpenDialog1->setFileMode(QFileDialog::AnyFile);
+    OpenDialog1->setNameFilters({QStringLiteral("config file (*.conf)"), QStringLiteral("any file (*)")});
+
+    SaveDialog1 = new QFileDialog(this, QStringLiteral("Save as ..."));
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setNameFilters({QStringLiteral("config file (*.conf)")});
+}
+
+ColorValue TForm4::previewColor(const QLabel* label) const
+{
+    if (label == Label1)
+        return preview_.KeywordColor;
+    if (label == Label2)
+        return preview_.CommentColor;
+    if (label == Label3)
+        return preview_.NumberColor;
+    if (label == Label4)
+        return preview_.StringColor;
+    return preview_.TextColor;
+}
+
+void TForm4::UpdatePreview()
+{
+    preview_ = main_->State.ColorScheme;
+    paintPreview();
+}
+
+void TForm4::paintPreview()
+{
+    QPalette panel = Panel1->palette();
+    panel.setColor(QPalette::Window, toQColor(preview_.BackgroundColor, ColourUse::Background, palette()));
+    Panel1->setPalette(panel);
+    for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) {
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, toQColor(previewColor(label), ColourUse::Foreground, palette()));
+        label->setPalette(colours);
+    }
+}
+
+void TForm4::chooseColour(ColorValue ColorScheme::*field)
+{
+    // The chooser opens on the colour last confirmed in it, for whichever element.
+    ColorDialog1->setCurrentColor(toQColor(lastChosen_, ColourUse::Foreground, palette()));
+    if (ColorDialog1->exec() != QDialog::Accepted)
+        return;
+    const ColorValue chosen = colorValueOf(ColorDialog1->selectedColor());
+    lastChosen_ = chosen;
+    preview_.*field = chosen;
+    paintPreview();
+    main_->State.ColorScheme.*field = chosen;
+}
+
+void TForm4::btnBackgroundClick()
+{
+    chooseColour(&ColorScheme::BackgroundColor);
+}
+
+void TForm4::btnKeywordsClick()
+{
+    chooseColour(&ColorScheme::KeywordColor);
+}
+
+void TForm4::btnCommentsClick()
+{
+    chooseColour(&ColorScheme::CommentColor);
+}
+
+void TForm4::btnNumbersClick()
+{
+    chooseColour(&ColorScheme::NumberColor);
+}
+
+void TForm4::btnStringsClick()
+{
+    chooseColour(&ColorScheme::StringColor);
+}
+
+void TForm4::btnNormaltextClick()
+{
+    chooseColour(&ColorScheme::TextColor);
+}
+
+void TForm4::btnLoadClick()
+{
+    OpenDialog1->setDirectory(pathToQt(main_->State.HomeDir));
+    if (OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty()) {
+        const std::string path = pathFromQt(OpenDialog1->selectedFiles().constFirst());
+        // Values read before a failure stay in the scheme.
+        if (!ReadColorFile(path, main_->State.ColorScheme))
+            showInformation(this, sloadcolorerror);
+    }
+    UpdatePreview();
+}
+
+void TForm4::btnSaveClick()
+{
+    SaveDialog1->setDirectory(pathToQt(main_->State.HomeDir));
+    SaveDialog1->selectFile(pathToQt(std::string(ColorFileName)));
+    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+        return;
+    const std::string path = pathFromQt(SaveDialog1->selectedFiles().constFirst());
+    if (isExistingFile(path) && !askYesNo(this, sreplace))
+        return;
+    if (!WriteColorFile(path, main_->State.ColorScheme))
+        showInformation(this, ssavecolorerror);
+}
+
+void TForm4::btnDoneClick()
+{
+    accept();
+    main_->ApplyColorScheme();
+}
+
+void TForm4::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    UpdatePreview();
 }
 
 void TForm4::resizeEvent(QResizeEvent*)
 {
     PlaceSecondaryWindow(this, 660, 327);
+}
+
+void TForm4::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // The default and system colours follow the palette.
+    if (event->type() == QEvent::PaletteChange && Panel1)
+        paintPreview();
 }

@@ -1,15 +1,80 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "colouring/colour_scheme.h"
+
 #include <QDialog>
 
-// The colour options window, where the user picks, previews, saves and loads colours.
+class QColorDialog;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QPushButton;
+class TForm1;
+
+// The colour options window, where the user picks, previews, saves and loads the
+// six colours. It works on the main window's scheme itself: every confirmed choice
+// and every load changes the scheme at once, and only Done applies it to the editor.
 class TForm4 : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TForm4(QWidget* mainWindow);
+    explicit TForm4(TForm1* mainWindow);
+
+    // The preview.
+    QFrame* Panel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+
+    QPushButton* btnBackground = nullptr;
+    QPushButton* btnDone = nullptr;
+    QPushButton* btnKeywords = nullptr;
+    QPushButton* btnComments = nullptr;
+    QPushButton* btnNumbers = nullptr;
+    QPushButton* btnStrings = nullptr;
+    QPushButton* btnNormaltext = nullptr;
+    QPushButton* btnLoad = nullptr;
+    QPushButton* btnSave = nullptr;
+
+    QColorDialog* ColorDialog1 = nullptr;
+    QFileDialog* OpenDialog1 = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;
+
+    // The colours the preview shows, as colour values.
+    ColorValue previewBackground() const { return preview_.BackgroundColor; }
+    ColorValue previewColor(const QLabel* label) const;
+
+    // Handlers.
+    void btnBackgroundClick();
+    void btnKeywordsClick();
+    void btnCommentsClick();
+    void btnNumbersClick();
+    void btnStringsClick();
+    void btnNormaltextClick();
+    void btnLoadClick();
+    void btnSaveClick();
+    void btnDoneClick();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void createPreview();
+    void createButtons();
+    void createDialogs();
+    void UpdatePreview();
+    // Shows the colour chooser; on a confirmed choice sets a preview colour and the
+    // scheme's field to it.
+    void chooseColour(ColorValue ColorScheme::*field);
+    // Paints the preview from the colours it shows.
+    void paintPreview();
+
+    TForm1* main_;
+    ColorScheme preview_;
+    ColorValue lastChosen_ = clBlack;
 };

@@ -2,6 +2,8 @@
 // The main window's start-up handler and the rules it shares with the document commands.
 #include "main_window/unit1.h"
 
+#include "colouring/colour_file.h"
+#include "main_window/resource_strings.h"
 #include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/folders.h"
@@ -57,6 +59,30 @@ void TForm1::FormCreate()
     }
 
     EnableToolCommands();
+
+    loadStartupColours();
+}
+
+void TForm1::loadStartupColours()
+{
+    // The current directory is still the program's own here.
+    if (!isExistingFile(std::string(ColorFileName)))
+        return;
+    if (ReadColorFile(std::string(ColorFileName), State.ColorScheme))
+        ApplyColorScheme();
+    else
+        showInformation(this, sloadcolorerror);
+}
+
+void TForm1::ApplyColorScheme()
+{
+    const ::ColorScheme& scheme = State.ColorScheme;
+    SynMemo1->setBackgroundColorValue(scheme.BackgroundColor);
+    SynMemo1->setTokenColorValue(TokenKind::Keyword, scheme.KeywordColor);
+    SynMemo1->setTokenColorValue(TokenKind::Comment, scheme.CommentColor);
+    SynMemo1->setTokenColorValue(TokenKind::Number, scheme.NumberColor);
+    SynMemo1->setTokenColorValue(TokenKind::String, scheme.StringColor);
+    SynMemo1->setTextColorValue(scheme.TextColor);
 }
 
 void TForm1::loadStartupDocument()

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
@@ -230,6 +231,10 @@ void TForm1::createDialogs()
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setNameFilters({QStringLiteral("TembraBASIC (*.bas)")});
     SaveDialog1->setDefaultSuffix(QStringLiteral("bas"));
+
+    FontDialog1 = new QFontDialog(this);
+    FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
+    FontDialog1->setOption(QFontDialog::DontUseNativeDialog);
 }
 
 void TForm1::connectCommands()
@@ -255,6 +260,7 @@ void TForm1::connectCommands()
     connect(menuOptions, &QAction::triggered, this, guarded(this, [this] { menuOptionsClick(); }));
     connect(speedOptions, &QToolButton::clicked, this, guarded(this, [this] { menuOptionsClick(); }));
     connect(menuColor, &QAction::triggered, this, guarded(this, [this] { menuColorClick(); }));
+    connect(menuFont, &QAction::triggered, this, guarded(this, [this] { menuFontClick(); }));
     connect(menuAbout, &QAction::triggered, this, guarded(this, [this] { menuAboutClick(); }));
 
     connect(SynMemo1, &SourceEditor::keyDown, this,
@@ -302,6 +308,18 @@ void TForm1::menuColorClick()
 {
     if (form4_)
         form4_->exec();
+}
+
+void TForm1::menuFontClick()
+{
+    // The dialog opens on the font last confirmed in it, not on the editor's font.
+    FontDialog1->setCurrentFont(lastChosenFont_);
+    if (FontDialog1->exec() != QDialog::Accepted)
+        return;
+    lastChosenFont_ = FontDialog1->selectedFont();
+    SynMemo1->setEditorFont(lastChosenFont_);
+    // The editor's text keeps the scheme's colour, whatever the dialog offered.
+    SynMemo1->setTextColorValue(State.ColorScheme.TextColor);
 }
 
 void TForm1::menuAboutClick()

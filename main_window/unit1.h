@@ -5,11 +5,13 @@
 #include "main_window/editor_state.h"
 #include "toolkit/message_boxes.h"
 
+#include <QFont>
 #include <QMainWindow>
 
 class QAction;
 class QCloseEvent;
 class QFileDialog;
+class QFontDialog;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -86,6 +88,7 @@ public:
     // The document dialogs, made once.
     QFileDialog* OpenDialog1 = nullptr;
     QFileDialog* SaveDialog1 = nullptr;
+    QFontDialog* FontDialog1 = nullptr;
 
     // The status line's text.
     QString statusLine() const;
@@ -100,6 +103,9 @@ public:
     void PasteClipboard();
     void UndoLastEdit();
     void SearchDocument();
+
+    // Pushes State.ColorScheme into the editor and its colouring.
+    void ApplyColorScheme();
 
     // Document commands.
     void NewDocument();
@@ -123,6 +129,7 @@ public:
     void menuQuitClick();
     void menuOptionsClick();
     void menuColorClick();
+    void menuFontClick();
     void menuAboutClick();
 
 protected:
@@ -141,10 +148,13 @@ private:
     // Loads a document named at start-up; a file that cannot be read is reported
     // and leaves the document untitled.
     void loadStartupDocument();
+    // Reads color.conf from the program's directory, when there is one.
+    void loadStartupColours();
 
     StartupEnvironment environment_;
     QLabel* statusText_ = nullptr;
     TForm2* form2_ = nullptr;
     TForm3* form3_ = nullptr;
     TForm4* form4_ = nullptr;
+    QFont lastChosenFont_; // the platform's default until a font is confirmed
 };

@@ -48,3 +48,8 @@ long toScintillaColour(const QColor& colour)
 {
     return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
 }
+
+ColorValue colorValueOf(const QColor& colour)
+{
+    return static_cast<ColorValue>(toScintillaColour(colour.toRgb()));
+}

@@ -15,5 +15,8 @@ enum class ColourUse { Foreground, Background };
 // gives the fallback. The value itself is never changed.
 QColor toQColor(ColorValue value, ColourUse use, const QPalette& palette, const QColor& fallback = QColor());
 
+// The colour value of an ordinary colour chosen on screen: 0x00BBGGRR.
+ColorValue colorValueOf(const QColor& colour);
+
 // The colour as Scintilla takes it: 0x00BBGGRR.
 long toScintillaColour(const QColor& colour);

@@ -1,0 +1,244 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "colouring/colour_file.h"
+
+#include "toolkit/atomic_file.h"
+#include "toolkit/failure.h"
+#include "toolkit/file_bytes.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr unsigned char EndOfFileByte = 26;
+
+// Converts a token byte by byte, so that a token of any length (a gigabyte of
+// leading zeros, say) needs no copy of it.
+class TokenConverter {
+public:
+    void take(unsigned char byte)
+    {
+        if (failed_)
+            return;
+        switch (stage_) {
+        case Stage::Sign:
+            stage_ = Stage::Prefix;
+            if (byte == '+' || byte == '-') {
+                negative_ = byte == '-';
+                return;
+            }
+            [[fallthrough]];
+        case Stage::Prefix:
+            stage_ = Stage::Digits;
+            if (byte == '$' || byte == 'x' || byte == 'X') {
+                base_ = 16;
+                return;
+            }
+            if (byte == '%') {
+                base_ = 2;
+                return;
+            }
+            if (byte == '&') {
+                base_ = 8;
+                return;
+            }
+            if (byte == '0') {
+                leadingZeroOnly_ = true; // could still be the prefix "0x"
+                addDigit(0);
+                return;
+            }
+            [[fallthrough]];
+        case Stage::Digits:
+            if (leadingZeroOnly_ && (byte == 'x' || byte == 'X')) {
+                leadingZeroOnly_ = false;
+                base_ = 16;
+                digits_ = 0;
+                return;
+            }
+            leadingZeroOnly_ = false;
+            const int digit = digitValue(byte);
+            if (digit < 0 || digit >= base_) {
+                failed_ = true;
+                return;
+            }
+            addDigit(static_cast<unsigned>(digit));
+            return;
+        }
+    }
+
+    std::optional<ColorValue> result() const
+    {
+        if (failed_ || digits_ == 0)
+            return std::nullopt;
+        if (base_ == 10) {
+            if (negative_)
+                return static_cast<ColorValue>(-static_cast<std::int64_t>(magnitude_));
+            if (magnitude_ > 2147483647u)
+                return std::nullopt;
+            return static_cast<ColorValue>(magnitude_);
+        }
+        // A 32-bit pattern taken as a signed value, negated (modulo 2^32) for "-".
+        const std::uint32_t pattern = static_cast<std::uint32_t>(magnitude_);
+        return static_cast<ColorValue>(negative_ ? 0u - pattern : pattern);
+    }
+
+private:
+    enum class Stage { Sign, Prefix, Digits };
+
+    static int digitValue(unsigned char byte)
+    {
+        if (byte >= '0' && byte <= '9')
+            return byte - '0';
+        if (byte >= 'a' && byte <= 'f')
+            return byte - 'a' + 10;
+        if (byte >= 'A' && byte <= 'F')
+            return byte - 'A' + 10;
+        return -1;
+    }
+
+    void addDigit(unsigned digit)
+    {
+        ++digits_;
+        magnitude_ = magnitude_ * static_cast<unsigned>(base_) + digit;
+        const std::uint64_t limit = base_ == 10 ? 2147483648u : 4294967295u;
+        if (magnitude_ > limit)
+            failed_ = true;
+    }
+
+    Stage stage_ = Stage::Sign;
+    int base_ = 10;
+    bool negative_ = false;
+    bool leadingZeroOnly_ = false;
+    bool failed_ = false;
+    std::uint64_t digits_ = 0;
+    std::uint64_t magnitude_ = 0;
+};
+
+// The colour file's bytes, read in blocks; byte 26 counts as the end of the file.
+class ColourFileReader {
+public:
+    explicit ColourFileReader(const std::string& path) : file_(path) {}
+
+    // The next byte without taking it, or -1 at the end of the file.
+    int peek()
+    {
+        if (position_ == filled_ && !fill())
+            return -1;
+        const unsigned char byte = static_cast<unsigned char>(buffer_[position_]);
+        if (byte == EndOfFileByte) {
+            ended_ = true;
+            return -1;
+        }
+        return byte;
+    }
+    void advance() { ++position_; }
+
+private:
+    bool fill()
+    {
+        if (ended_)
+            return false;
+        filled_ = file_.read(buffer_.data(), buffer_.size());
+        position_ = 0;
+        ended_ = filled_ == 0;
+        return !ended_;
+    }
+
+    InputFile file_;
+    std::vector<char> buffer_ = std::vector<char>(64 * 1024);
+    std::size_t position_ = 0;
+    std::size_t filled_ = 0;
+    bool ended_ = false;
+};
+
+// Passes over the rest of a line and its line end (LF, CR LF or a lone CR).
+void skipRestOfLine(ColourFileReader& reader)
+{
+    for (int byte = reader.peek(); byte >= 0; byte = reader.peek()) {
+        reader.advance();
+        if (byte == '\n')
+            return;
+        if (byte == '\r') {
+            if (reader.peek() == '\n')
+                reader.advance();
+            return;
+        }
+    }
+}
+
+// Reads the next value: 0 at the end of the file, nothing when its token does not convert.
+std::optional<ColorValue> readValue(ColourFileReader& reader)
+{
+    int byte = reader.peek();
+    while (byte >= 0 && byte <= ' ') {
+        reader.advance();
+        byte = reader.peek();
+    }
+    if (byte < 0)
+        return 0;
+    TokenConverter converter;
+    while (byte > ' ') {
+        converter.take(static_cast<unsigned char>(byte));
+        reader.advance();
+        byte = reader.peek();
+    }
+    return converter.result();
+}
+
+std::array<ColorValue*, 6> fieldsOf(ColorScheme& scheme)
+{
+    return {&scheme.BackgroundColor, &scheme.KeywordColor, &scheme.CommentColor,
+            &scheme.NumberColor,     &scheme.StringColor,  &scheme.TextColor};
+}
+
+} // namespace
+
+std::optional<ColorValue> convertColorToken(std::string_view token)
+{
+    TokenConverter converter;
+    for (const char byte : token)
+        converter.take(static_cast<unsigned char>(byte));
+    return converter.result();
+}
+
+bool ReadColorFile(const std::string& path, ColorScheme& scheme)
+{
+    try {
+        ColourFileReader reader(path);
+        const auto fields = fieldsOf(scheme);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const std::optional<ColorValue> value = readValue(reader);
+            if (!value)
+                return false;
+            *fields[i] = *value;
+            // What follows the sixth value is never looked at.
+            if (i + 1 < fields.size())
+                skipRestOfLine(reader);
+        }
+        return true;
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+std::string colorFileText(const ColorScheme& scheme)
+{
+    ColorScheme copy = scheme;
+    std::string text;
+    for (const ColorValue* field : fieldsOf(copy)) {
+        text += std::to_string(*field);
+        text += "\r\n";
+    }
+    return text;
+}
+
+bool WriteColorFile(const std::string& path, const ColorScheme& scheme)
+{
+    try {
+        writeFileAtomically(path, colorFileText(scheme));
+        return true;
+    } catch (const Failure&) {
+        return false;
+    }
+}
