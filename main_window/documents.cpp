@@ -10,13 +10,13 @@
 #include "toolkit/file_bytes.h"
 #include "toolkit/folders.h"
 #include "toolkit/message_boxes.h"
+#include "toolkit/output_pane.h"
 #include "toolkit/native_string.h"
 #include "toolkit/source_editor.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QPlainTextEdit>
 #include <QToolButton>
 
 QuestionAnswer TForm1::askAboutChanges()
@@ -30,7 +30,7 @@ void TForm1::NewDocument()
         SynMemo1->setModified(false);
     if (!SynMemo1->isModified()) {
         SynMemo1->clearText();
-        Memo1->clear();
+        Memo1->clearText();
         State.CurrentFile.clear();
         speedRunApp->setEnabled(false);
         menuRunApp->setEnabled(false);

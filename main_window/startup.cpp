@@ -8,11 +8,11 @@
 #include "toolkit/file_bytes.h"
 #include "toolkit/folders.h"
 #include "toolkit/message_boxes.h"
+#include "toolkit/output_pane.h"
 #include "toolkit/source_editor.h"
 #include "tools/tool_files.h"
 
 #include <QAction>
-#include <QPlainTextEdit>
 #include <QToolButton>
 
 void TForm1::FormCreate()
@@ -37,7 +37,7 @@ void TForm1::FormCreate()
     State.HomeDir = homeDirectory();
     setCurrentDirectory(State.WorkingDir);
 
-    Memo1->clear();
+    Memo1->clearText();
 
     // A keyword file that exists but cannot be read throws here and ends start-up.
     if (isExistingFile("keywords.txt"))

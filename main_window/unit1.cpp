@@ -19,7 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include "toolkit/output_pane.h"
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,13 +73,11 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     new BasicHighlighter(SynMemo1, Keywords);
     column->addWidget(SynMemo1, 1);
 
-    Memo1 = new QPlainTextEdit(client);
+    Memo1 = new OutputPane(client);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setAccessibleName(QStringLiteral("Output"));
-    Memo1->setReadOnly(true);
     Memo1->setFixedHeight(90);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    Memo1->setPlainText(QStringLiteral("Memo1"));
+    Memo1->appendBytes("Memo1");
     column->addWidget(Memo1);
 
     StatusBar1 = new QStatusBar(this);
@@ -255,6 +253,10 @@ void TForm1::connectCommands()
         connect(item, &QAction::triggered, this, guarded(this, [this, operation] { (this->*operation)(); }));
         connect(popItem, &QAction::triggered, this, guarded(this, [this, operation] { (this->*operation)(); }));
     }
+    connect(menuRunApp, &QAction::triggered, this, guarded(this, [this] { RunScript(); }));
+    connect(speedRunApp, &QToolButton::clicked, this, guarded(this, [this] { RunScript(); }));
+    connect(menuCompile, &QAction::triggered, this, guarded(this, [this] { MakeExecutable(); }));
+    connect(speedCompile, &QToolButton::clicked, this, guarded(this, [this] { MakeExecutable(); }));
     connect(menuQuit, &QAction::triggered, this, guarded(this, [this] { menuQuitClick(); }));
     connect(speedExit, &QToolButton::clicked, this, guarded(this, [this] { menuQuitClick(); }));
     connect(menuOptions, &QAction::triggered, this, guarded(this, [this] { menuOptionsClick(); }));
@@ -279,9 +281,14 @@ void TForm1::UpdateStatusLine()
     statusText_->setText(textToQt(statusLineText(SynMemo1->caretLine(), SynMemo1->caretColumn(), State.CurrentFile)));
 }
 
-void TForm1::SynMemo1KeyDown(QKeyEvent*)
+void TForm1::SynMemo1KeyDown(QKeyEvent* event)
 {
     UpdateStatusLine();
+    // With any modifier; the editor still sees the key afterwards.
+    if (event->key() == Qt::Key_F5)
+        RunScript();
+    if (event->key() == Qt::Key_F7)
+        MakeExecutable();
 }
 
 void TForm1::SynMemo1MouseDown(QMouseEvent*)

@@ -3,6 +3,7 @@
 
 #include "colouring/keyword_list.h"
 #include "main_window/editor_state.h"
+#include "tools/command_lines.h"
 #include "toolkit/message_boxes.h"
 
 #include <QFont>
@@ -17,7 +18,7 @@ class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMouseEvent;
-class QPlainTextEdit;
+class OutputPane;
 class QStatusBar;
 class QToolButton;
 class SourceEditor;
@@ -51,7 +52,7 @@ public:
     QToolButton* speedExit = nullptr;
 
     SourceEditor* SynMemo1 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
+    OutputPane* Memo1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
 
     // Main menu.
@@ -103,6 +104,12 @@ public:
     void PasteClipboard();
     void UndoLastEdit();
     void SearchDocument();
+
+    // External tools. RunTool makes the tool's directory current, runs the command to
+    // its end and appends what it printed to the output pane.
+    void RunScript();
+    void MakeExecutable();
+    void RunTool(const std::string& toolPath, const ToolCommand& command);
 
     // Pushes State.ColorScheme into the editor and its colouring.
     void ApplyColorScheme();

@@ -2,15 +2,164 @@
 #include "paths_window/unit2.h"
 
 #include "main_window/place_secondary_window.h"
+#include "main_window/unit1.h"
+#include "toolkit/command_guard.h"
+#include "toolkit/folders.h"
+#include "toolkit/native_string.h"
 
-TForm2::TForm2(QWidget* mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+TForm2::TForm2(TForm1* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      main_(mainWindow)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Options"));
+    resize(369, 283);
+    createControls();
+    createDialogs();
+    runCommand(this, [this] { FormCreate(); });
+}
+
+void TForm2::createControls()
+{
+    const auto label = [this](const char* name, const char* caption, QRect geometry) {
+        auto* control = new QLabel(QString::fromLatin1(caption), this);
+        control->setObjectName(QString::fromLatin1(name));
+        control->setGeometry(geometry);
+        return control;
+    };
+    const auto edit = [this](const char* name, QRect geometry, QLabel* buddy) {
+        auto* control = new QLineEdit(this);
+        control->setObjectName(QString::fromLatin1(name));
+        control->setGeometry(geometry);
+        control->setAccessibleName(buddy->text());
+        buddy->setBuddy(control);
+        return control;
+    };
+    const auto button = [this](const char* name, const char* caption, QRect geometry, void (TForm2::*handler)()) {
+        auto* control = new QPushButton(QString::fromLatin1(caption), this);
+        control->setObjectName(QString::fromLatin1(name));
+        control->setGeometry(geometry);
+        control->setAutoDefault(false);
+        connect(control, &QPushButton::clicked, this, guarded(this, [this, handler] { (this->*handler)(); }));
+        return control;
+    };
+
+    Label1 = label("Label1", "Please select the VornicBASIC interpreter", {16, 10, 253, 17});
+    Edit1 = edit("Edit1", {16, 35, 288, 37}, Label1);
+    btnPath = button("btnPath", "...", {318, 35, 28, 28}, &TForm2::btnPathClick);
+    btnPath->setAccessibleName(QStringLiteral("Choose the interpreter"));
+    Label2 = label("Label2", "Please select the binder program", {16, 78, 201, 17});
+    Edit2 = edit("Edit2", {16, 104, 288, 37}, Label2);
+    btnMakeexe = button("btnMakeexe", "...", {316, 104, 29, 28}, &TForm2::btnMakeexeClick);
+    btnMakeexe->setAccessibleName(QStringLiteral("Choose the binder"));
+    Label3 = label("Label3", "Please select the vexabinder (Windows only)", {16, 152, 274, 17});
+    Edit3 = edit("Edit3", {16, 184, 288, 37}, Label3);
+    btnBinder = button("btnBinder", "...", {317, 184, 29, 28}, &TForm2::btnBinderClick);
+    btnBinder->setAccessibleName(QStringLiteral("Choose the vexabinder"));
+    btnBack = button("btnBack", "Done", {282, 232, 63, 29}, &TForm2::btnBackClick);
+
+    // The third row is off in the design; FormCreate turns it on.
+    for (QWidget* control : {static_cast<QWidget*>(Label3), static_cast<QWidget*>(Edit3), static_cast<QWidget*>(btnBinder)})
+        control->setEnabled(false);
+
+    setTabOrder(Edit1, btnPath);
+    setTabOrder(btnPath, btnBack);
+    setTabOrder(btnBack, Edit2);
+    setTabOrder(Edit2, btnMakeexe);
+    setTabOrder(btnMakeexe, Edit3);
+    setTabOrder(Edit3, btnBinder);
+}
+
+void TForm2::createDialogs()
+{
+    // Open dialogs for one file that do not insist on an existing one.
+    pathDialog = new QFileDialog(this, QStringLiteral("Select compiler"));
+    pathDialog->setObjectName(QStringLiteral("pathDialog"));
+    pathDialog->setNameFilters({QStringLiteral("all files (*)")});
+    ExeDialog = new QFileDialog(this);
+    ExeDialog->setObjectName(QStringLiteral("ExeDialog"));
+    for (QFileDialog* dialog : {pathDialog, ExeDialog}) {
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::AnyFile);
+    }
+}
+
+void TForm2::FormCreate()
+{
+    for (QWidget* control : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(btnMakeexe),
+                             static_cast<QWidget*>(Label3), static_cast<QWidget*>(Edit3), static_cast<QWidget*>(btnBinder)})
+        control->setEnabled(true);
+}
+
+void TForm2::FormResize()
+{
+    PlaceSecondaryWindow(this, 371, 305);
+    const EditorState& state = main_->State;
+    if (state.InterpreterFound)
+        Edit1->setText(pathToQt(state.InterpreterPath));
+    if (state.BinderFound)
+        Edit2->setText(pathToQt(state.BinderPath));
+    if (state.VexaBinderFound)
+        Edit3->setText(pathToQt(state.VexaBinderPath));
+}
+
+void TForm2::choosePath(QFileDialog* dialog, std::string& path, QLineEdit* field)
+{
+    if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+        path = pathFromQt(dialog->selectedFiles().constFirst());
+    const std::string directory = directoryPart(path);
+    if (!directory.empty())
+        setCurrentDirectory(directory); // a failure ends the handler; the field is not rewritten
+    field->setText(pathToQt(path));
+}
+
+void TForm2::btnPathClick()
+{
+    choosePath(pathDialog, main_->State.InterpreterPath, Edit1);
+}
+
+void TForm2::btnMakeexeClick()
+{
+    choosePath(ExeDialog, main_->State.BinderPath, Edit2);
+}
+
+void TForm2::btnBinderClick()
+{
+    choosePath(ExeDialog, main_->State.VexaBinderPath, Edit3);
+}
+
+void TForm2::btnBackClick()
+{
+    EditorState& state = main_->State;
+    // Each test sees the path before its own field is taken over.
+    if (!state.InterpreterPath.empty() && !state.CurrentFile.empty()) {
+        main_->speedRunApp->setEnabled(true);
+        main_->menuRunApp->setEnabled(true);
+        state.InterpreterPath = pathFromQt(Edit1->text());
+    }
+    if (!state.BinderPath.empty() && !state.CurrentFile.empty() && !state.InterpreterPath.empty()) {
+        main_->speedCompile->setEnabled(true);
+        main_->menuCompile->setEnabled(true);
+        state.BinderPath = pathFromQt(Edit2->text());
+    }
+    close();
 }
 
 void TForm2::resizeEvent(QResizeEvent*)
 {
-    PlaceSecondaryWindow(this, 371, 305);
+    runCommand(this, [this] { FormResize(); });
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Edit1->setFocus(); // the window opens with the first field focused
 }

@@ -14,7 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QPlainTextEdit>
+#include "toolkit/output_pane.h"
 #include <QTest>
 #include <QToolButton>
 
@@ -85,13 +85,14 @@ private slots:
         start();
         const std::string path = sandbox_->writeFile("home/a.bas", "10 PRINT 1\n");
         start({path}, true);
-        form().Memo1->setPlainText(QStringLiteral("old output"));
+        form().Memo1->clearText();
+        form().Memo1->appendBytes("old output");
         QCOMPARE(form().speedRunApp->isEnabled(), true);
         ModalAnswerer answerer;
         form().menuNew->trigger();
         QVERIFY(answerer.seen.isEmpty());
         QCOMPARE(text(editor()), QString());
-        QCOMPARE(form().Memo1->toPlainText(), QString());
+        QCOMPARE(form().Memo1->plainText(), QString());
         QCOMPARE(form().State.CurrentFile, std::string());
         QVERIFY(!form().speedRunApp->isEnabled() && !form().menuRunApp->isEnabled());
         QVERIFY(!form().speedCompile->isEnabled() && !form().menuCompile->isEnabled());
@@ -127,7 +128,8 @@ private slots:
     {
         start();
         const std::string path = sandbox_->writeFile("home/sub dir/\xC3\xA9t\xC3\xA9.bas", "10 PRINT \"x\"\r\n");
-        form().Memo1->setPlainText(QStringLiteral("kept output"));
+        form().Memo1->clearText();
+        form().Memo1->appendBytes("kept output");
         ModalAnswerer answerer;
         QString directory;
         QStringList filters;
@@ -148,7 +150,7 @@ private slots:
         QCOMPARE(currentDirectory(), sandbox_->homeDir() + "sub dir/");
         QCOMPARE(form().statusLine(), QString::fromUtf8("Line: 1 Column: 1 File: " + path));
         QVERIFY(form().speedRunApp->isEnabled() && form().menuCompile->isEnabled());
-        QCOMPARE(form().Memo1->toPlainText(), QStringLiteral("kept output"));
+        QCOMPARE(form().Memo1->plainText(), QStringLiteral("kept output"));
         QVERIFY(!editor()->isModified());
     }
 

@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include "toolkit/output_pane.h"
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>

@@ -10,7 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QPlainTextEdit>
+#include "toolkit/output_pane.h"
 #include <QTest>
 #include <QToolButton>
 
@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(runState(form), onOff(false));
         QCOMPARE(makeState(form), onOff(false));
         QCOMPARE(form.statusLine(), QStringLiteral("Line: 1 Column: 1 File: "));
-        QCOMPARE(form.Memo1->toPlainText(), QString());
+        QCOMPARE(form.Memo1->plainText(), QString());
 
         QCOMPARE(form.State.WorkingDir, sandbox.programDir());
         QCOMPARE(currentDirectory(), sandbox.programDir());

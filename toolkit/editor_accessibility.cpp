@@ -9,7 +9,7 @@ namespace {
 
 QAccessibleInterface* plainEditorAccessible(const QString& className, QObject* object)
 {
-    if (className != QLatin1String("SourceEditor") || !object || !object->isWidgetType() || QAccessible::isActive())
+    if ((className != QLatin1String("SourceEditor") && className != QLatin1String("OutputPane")) || !object || !object->isWidgetType() || QAccessible::isActive())
         return nullptr;
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
 }

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Running a script with the interpreter and making an executable with the binder.
+#include "main_window/unit1.h"
+
+#include "toolkit/file_bytes.h"
+#include "toolkit/folders.h"
+#include "toolkit/native_string.h"
+#include "toolkit/output_pane.h"
+#include "toolkit/source_editor.h"
+#include "toolkit/stop_box.h"
+#include "tools/tool_output.h"
+#include "tools/tool_process.h"
+
+#include <QFileInfo>
+
+#include <chrono>
+
+namespace {
+
+// How long a run may keep the window frozen before the Stop box appears.
+constexpr std::chrono::milliseconds StopBoxDelay{500};
+
+} // namespace
+
+void TForm1::RunScript()
+{
+    if (SynMemo1->isModified() && !State.CurrentFile.empty())
+        SaveDocument(); // a failed write ends the command here
+    if (!isExistingFile(State.CurrentFile))
+        return;
+    RunTool(State.InterpreterPath, scriptCommand(State.InterpreterPath, State.CurrentFile));
+}
+
+void TForm1::MakeExecutable()
+{
+    // The binder works on the file as last saved; nothing is saved here.
+    if (!isExistingFile(State.CurrentFile))
+        return;
+    RunTool(State.BinderPath, binderCommand(State.BinderPath, State.VexaBinderPath, State.CurrentFile,
+                                            executablePath(State.CurrentFile)));
+}
+
+void TForm1::RunTool(const std::string& toolPath, const ToolCommand& command)
+{
+    const std::string directory = directoryPart(toolPath);
+    if (!directory.empty())
+        setCurrentDirectory(directory); // "Invalid filename" when it is gone; nothing started
+
+    ToolProcess process(command); // throws "Failed to execute ..." when it cannot start
+    if (!process.waitForEnd(StopBoxDelay)) {
+        // The window keeps repainting and takes no commands while the box is up.
+        StopBox box(this, QFileInfo(pathToQt(toolPath)).fileName(), [&process] { process.stop(); });
+        process.notifyOnEnd([&box] { QMetaObject::invokeMethod(&box, [&box] { box.finish(); }, Qt::QueuedConnection); });
+        box.exec();
+    }
+
+    State.LastToolOutput = toolOutputText(process.takeOutput());
+    if (!State.LastToolOutput.empty())
+        Memo1->appendBytes(State.LastToolOutput);
+}

@@ -1,0 +1,553 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// External tools: command lines, output text, running a script, making an executable,
+// stopping a run, and the paths window. The tools are small shell scripts written by
+// the tests; the end-to-end run uses Debian's yabasic.
+#include "editor_windows.h"
+#include "modal_answerer.h"
+#include "sandbox.h"
+
+#include "toolkit/failure.h"
+#include "toolkit/file_bytes.h"
+#include "toolkit/folders.h"
+#include "toolkit/message_boxes.h"
+#include "toolkit/output_pane.h"
+#include "toolkit/source_editor.h"
+#include "toolkit/stop_box.h"
+#include "tools/command_lines.h"
+#include "tools/tool_output.h"
+#include "tools/tool_process.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <csignal>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A stand-in tool: records its arguments (one per line, in brackets) and its current
+// directory beside itself, writes the file "stderr" beside it to standard error and
+// "stdout" to standard output, then runs `extra`.
+const char RecordingTool[] = R"(#!/bin/sh
+here=$(dirname "$0")
+for a in "$@"; do printf '[%s]\n' "$a"; done > "$here/args"
+pwd > "$here/cwd"
+[ -f "$here/stderr" ] && cat "$here/stderr" >&2
+[ -f "$here/stdout" ] && cat "$here/stdout"
+)";
+
+bool processIsGone(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidField, name, state;
+    if (!(stat >> pidField >> name >> state))
+        return true;
+    return state == "Z" || state == "X"; // ended, waiting for its parent to reap it
+}
+
+QString errorText(const std::string& message)
+{
+    return displayText(errorBoxText(message));
+}
+
+} // namespace
+
+class TestTools : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Sandbox> sandbox_;
+    std::unique_ptr<EditorWindows> windows_;
+
+    void start()
+    {
+        windows_.reset();
+        sandbox_ = std::make_unique<Sandbox>();
+        sandbox_->installShippedKeywords();
+        windows_ = std::make_unique<EditorWindows>(sandbox_->environment());
+    }
+    TForm1& form() { return *windows_->form1; }
+    TForm2& paths() { return *windows_->form2; }
+    SourceEditor& editor() { return *windows_->form1->SynMemo1; }
+    std::string memo() { return form().Memo1->textBytes(); }
+
+    // Writes an executable script below the sandbox's root.
+    std::string writeTool(const std::string& relativePath, const std::string& body = RecordingTool)
+    {
+        const std::string path = sandbox_->writeFile(relativePath, QByteArray::fromStdString(body));
+        ::chmod(path.c_str(), 0755);
+        return path;
+    }
+    std::string besideTool(const std::string& tool, const std::string& name)
+    {
+        return readFileBytes(directoryPart(tool) + name);
+    }
+    // A saved document, opened as the current one.
+    std::string openDocument(const std::string& relativePath, const std::string& text)
+    {
+        const std::string path = sandbox_->writeFile(relativePath, QByteArray::fromStdString(text));
+        form().openChosenFile(path);
+        return path;
+    }
+    void pressF5(Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(&editor(), Qt::Key_F5, modifiers); }
+    void pressF7() { QTest::keyClick(&editor(), Qt::Key_F7); }
+
+private slots:
+    void cleanup()
+    {
+        windows_.reset();
+        sandbox_.reset();
+    }
+
+    void outputText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("a LF b") << QByteArray("a\nb") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("a CR LF CR LF") << QByteArray("a\r\n\r\n") << QByteArray("a\r\n\r\n");
+        QTest::newRow("LF CR") << QByteArray("\n\r") << QByteArray("\r\n\r\n");
+        QTest::newRow("x CR CR LF y") << QByteArray("x\r\r\ny") << QByteArray("x\r\n\r\ny\r\n");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("lone CR") << QByteArray("\r") << QByteArray("\r\n");
+        QTest::newRow("other bytes kept") << QByteArray("\0\xff\t\x1a", 4) << QByteArray("\0\xff\t\x1a\r\n", 6);
+    }
+    void outputText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, text);
+        QCOMPARE(QByteArray::fromStdString(toolOutputText(bytes.toStdString())), text);
+    }
+
+    void commandLines()
+    {
+        const ToolCommand script = scriptCommand("/opt/my tools/vornicbasic.exe", "/w/a \"b\".bas");
+        QCOMPARE(script.program, std::string("/opt/my tools/vornicbasic.exe"));
+        QCOMPARE(script.arguments, std::vector<std::string>{"/w/a \"b\".bas"});
+        QCOMPARE(script.commandLine, std::string("/opt/my tools/vornicbasic.exe \"/w/a \"b\".bas\""));
+        QCOMPARE(scriptCommand("", "d.bas").commandLine, std::string(" \"d.bas\""));
+
+        const ToolCommand binder = binderCommand("/t/binder.exe", "", "/w/demo.bas", "/w/demo.exe");
+        QCOMPARE(binder.arguments, (std::vector<std::string>{"", "/w/demo.bas", "/w/demo.exe"}));
+        QCOMPARE(binder.commandLine, std::string("/t/binder.exe \"\" \"/w/demo.bas\" \"/w/demo.exe\""));
+
+        const std::pair<std::string, std::string> outputs[] = {
+            {"/w/demo.bas", "/w/demo.exe"}, {"/w/demo.basic", "/w/demo.b.exe"}, {"/w/demo", "/w/.exe"},
+            {"abc", ".exe"}, {"", ".exe"}, {"/w/d\xC3\xA9mo", "/w/.exe"}, {"/w/x\xE2\x82\xAC.bas", "/w/x\xE2\x82\xAC.exe"},
+        };
+        for (const auto& [document, executable] : outputs)
+            QCOMPARE(executablePath(document), executable);
+    }
+
+    void processCollectsOutputAndDiscardsErrors()
+    {
+        Sandbox sandbox;
+        // Far more than a pipe holds, on both outputs at once, and reading standard input.
+        const ToolCommand command{"/bin/sh",
+                                  {"-c", "read x; echo \"in:$x\"; head -c 3000000 /dev/zero | tr '\\0' e >&2; "
+                                         "head -c 3000000 /dev/zero | tr '\\0' o"},
+                                  "sh"};
+        ToolProcess process(command);
+        const std::string output = process.takeOutput();
+        QCOMPARE(output.size(), std::size_t(4 + 3000000));
+        QVERIFY(output.starts_with("in:\noooo"));
+        QVERIFY(output.find('e') == std::string::npos);
+
+        try {
+            ToolProcess missing(ToolCommand{sandbox.root() + "none", {"x"}, "the line"});
+            QFAIL("started a missing program");
+        } catch (const Failure& failure) {
+            QCOMPARE(std::string(failure.what()), std::string("Failed to execute the line : 2"));
+        }
+    }
+
+    void runScriptRunsTheInterpreter()
+    {
+        start();
+        const std::string tool = writeTool("program/tools dir/vornicbasic.exe");
+        sandbox_->writeFile("program/tools dir/stdout", "a\nb");
+        sandbox_->writeFile("program/tools dir/stderr", "not shown\n");
+        form().State.InterpreterPath = tool;
+        const std::string document = openDocument("home/my work/demo.bas", "10 PRINT 1\n");
+        const std::string workingDir = form().State.WorkingDir;
+
+        pressF5();
+        QCOMPARE(besideTool(tool, "args"), "[" + document + "]\n");
+        QCOMPARE(besideTool(tool, "cwd"), sandbox_->programDir() + "tools dir\n");
+        QCOMPARE(currentDirectory(), sandbox_->programDir() + "tools dir/");
+        QCOMPARE(form().State.WorkingDir, workingDir);
+        QCOMPARE(form().State.LastToolOutput, std::string("a\r\nb\r\n"));
+        QCOMPARE(memo(), std::string("a\r\nb\r\n"));
+
+        // Every way to run appends.
+        sandbox_->writeFile("program/tools dir/stdout", "c\r\n");
+        pressF5(Qt::ShiftModifier);
+        pressF5(Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(form().menuRunApp->isEnabled() && form().speedRunApp->isEnabled());
+        form().menuRunApp->trigger();
+        form().speedRunApp->click();
+        QCOMPARE(memo(), std::string("a\r\nb\r\nc\r\nc\r\nc\r\nc\r\n"));
+        QVERIFY(!editor().isModified()); // F5 typed nothing
+
+        // Output only on standard error: the pane is untouched, the last output empty.
+        sandbox_->writeFile("program/tools dir/stdout", "");
+        pressF5();
+        QCOMPARE(form().State.LastToolOutput, std::string());
+        QCOMPARE(memo(), std::string("a\r\nb\r\nc\r\nc\r\nc\r\nc\r\n"));
+
+        // Several hundred kilobytes arrive whole, once.
+        std::string big;
+        for (int i = 0; big.size() < 400000; ++i)
+            big += "line " + std::to_string(i) + "\n";
+        sandbox_->writeFile("program/tools dir/stdout", QByteArray::fromStdString(big));
+        form().Memo1->clearText();
+        pressF5();
+        QCOMPARE(memo(), toolOutputText(big));
+
+        form().NewDocument();
+        QCOMPARE(memo(), std::string());
+    }
+
+    void runScriptSavesFirst()
+    {
+        start();
+        const std::string tool = writeTool("program/vornicbasic", "#!/bin/sh\ncat \"$1\"\n");
+        form().State.InterpreterPath = tool;
+        const std::string document = openDocument("home/demo.bas", "old\n");
+        editor().selectAll();
+        QTest::keyClicks(&editor(), "new text");
+        QVERIFY(editor().isModified());
+        pressF5();
+        QVERIFY(!editor().isModified());
+        QCOMPARE(readFileBytes(document), std::string("new text"));
+        QCOMPARE(memo(), std::string("new text\r\n"));
+    }
+
+    void runScriptDoesNothingWithoutAFile()
+    {
+        start();
+        const std::string tool = writeTool("program/tools/vornicbasic.exe");
+        form().State.InterpreterPath = tool;
+        ModalAnswerer answerer;
+        // Untitled, even when modified.
+        QTest::keyClicks(&editor(), "x");
+        pressF5();
+        pressF7();
+        // Named, not modified, but gone from the disk.
+        const std::string document = openDocument("home/gone.bas", "1\n");
+        const std::string workingDir = currentDirectory();
+        ::unlink(document.c_str());
+        pressF5();
+        // A directory of that name.
+        form().State.CurrentFile = sandbox_->makeDirectory("home/dir.bas");
+        pressF5();
+        QVERIFY(!isExistingFile(directoryPart(tool) + "args"));
+        QCOMPARE(currentDirectory(), workingDir);
+        QVERIFY(answerer.seen.isEmpty());
+        QCOMPARE(memo(), std::string());
+    }
+
+    void runFailures()
+    {
+        start();
+        const std::string document = openDocument("home/demo.bas", "1\n");
+        const std::string startDir = currentDirectory();
+        form().Memo1->appendBytes("kept");
+        form().State.LastToolOutput = "previous";
+        ModalAnswerer answerer;
+
+        // The tool's directory has gone: nothing starts, nothing changes.
+        form().State.InterpreterPath = sandbox_->root() + "removed/vornicbasic.exe";
+        answerer.pressButton(QMessageBox::Ok);
+        pressF5();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(answerer.seen.back().objectName, QStringLiteral("errorBox"));
+        QCOMPARE(answerer.seen.back().text, errorText("Invalid filename"));
+        QCOMPARE(currentDirectory(), startDir);
+
+        // Tools that cannot be started: the command line and the system's error code.
+        const std::string plain = sandbox_->writeFile("tools/plain.exe", "#!/bin/sh\necho x\n"); // not executable
+        const std::string garbage = writeTool("tools/garbage.exe", "just text, no program\n");
+        struct Case {
+            std::string tool;
+            std::string message;
+        };
+        const Case cases[] = {
+            {plain, "Failed to execute " + plain + " \"" + document + "\" : 13"},
+            {garbage, "Failed to execute " + garbage + " \"" + document + "\" : 8"},
+            {"", "Failed to execute  \"" + document + "\" : 2"},
+        };
+        for (const Case& failing : cases) {
+            form().State.InterpreterPath = failing.tool;
+            answerer.pressButton(QMessageBox::Ok);
+            pressF5();
+            QVERIFY(answerer.waitUntilAnswered());
+            QCOMPARE(answerer.seen.back().text, errorText(failing.message));
+        }
+        QCOMPARE(currentDirectory(), sandbox_->root() + "tools/"); // changed before the start failed
+        form().State.BinderPath.clear();
+        answerer.pressButton(QMessageBox::Ok);
+        pressF7();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(answerer.seen.back().text, errorText("Failed to execute  \"\" \"" + document + "\" \"" +
+                                                      executablePath(document) + "\" : 2"));
+        QCOMPARE(memo(), std::string("kept"));
+        QCOMPARE(form().State.LastToolOutput, std::string("previous"));
+        QVERIFY(answerer.unexpected.isEmpty());
+    }
+
+    void makeExecutableRunsTheBinder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("withVexaBinder");
+        QTest::newRow("demo.bas") << "demo.bas" << true;
+        QTest::newRow("demo.basic, no second binder") << "demo.basic" << false;
+        QTest::newRow("demo") << "demo" << true;
+    }
+    void makeExecutableRunsTheBinder()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, withVexaBinder);
+        start();
+        const std::string binder = writeTool("program/my tools/binder.exe");
+        sandbox_->writeFile("program/my tools/stdout", "bound\n");
+        form().State.BinderPath = binder;
+        form().State.VexaBinderPath = withVexaBinder ? sandbox_->programDir() + "my tools/vexabinder.exe" : "";
+        const std::string document = openDocument("home/" + name.toStdString(), "1\n");
+        QTest::keyClicks(&editor(), "unsaved ");
+        form().Memo1->appendBytes("earlier\r\n");
+
+        pressF7();
+        const std::string directory = sandbox_->homeDir();
+        const std::string stem = name == "demo" ? "" : name.left(name.size() - 4).toStdString();
+        QCOMPARE(besideTool(binder, "args"),
+                 "[" + form().State.VexaBinderPath + "]\n[" + document + "]\n[" + directory + stem + ".exe]\n");
+        QCOMPARE(currentDirectory(), sandbox_->programDir() + "my tools/");
+        QCOMPARE(memo(), std::string("earlier\r\nbound\r\n"));
+        QVERIFY(editor().isModified()); // never saved
+        QCOMPARE(readFileBytes(document), std::string("1\n"));
+        form().menuCompile->setEnabled(true);
+        form().menuCompile->trigger();
+        form().speedCompile->setEnabled(true);
+        form().speedCompile->click();
+        QCOMPARE(memo(), std::string("earlier\r\nbound\r\nbound\r\nbound\r\n"));
+    }
+
+    void stopEndsARunThatNeverEnds()
+    {
+        start();
+        const std::string tool = writeTool("program/vornicbasic.exe", R"(#!/bin/sh
+echo before
+sleep 1000 &
+echo $! > "$(dirname "$0")/child"
+wait
+echo never
+)");
+        form().State.InterpreterPath = tool;
+        openDocument("home/loop.bas", "1 GOTO 1\n");
+        form().show();
+        ModalAnswerer answerer;
+        QString message;
+        bool modal = false;
+        answerer.then([&](QWidget* w) {
+            auto* box = qobject_cast<StopBox*>(w);
+            QVERIFY(box);
+            modal = box->isModal();
+            message = box->message->text();
+            box->stopButton->click();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        pressF5();
+        QVERIFY(answerer.waitUntilAnswered());
+        QVERIFY(timer.elapsed() >= 500);
+        QVERIFY(modal);
+        QCOMPARE(message, QStringLiteral("Running vornicbasic.exe ..."));
+        QCOMPARE(memo(), std::string("before\r\n"));
+        const pid_t child = std::stoi(besideTool(tool, "child"));
+        QTRY_VERIFY(processIsGone(child));
+        QVERIFY(answerer.unexpected.isEmpty());
+
+        // A run that ends by itself while the box is up closes the box.
+        const std::string slow = writeTool("program/slow.exe", "#!/bin/sh\nsleep 1\necho done\n");
+        form().State.InterpreterPath = slow;
+        answerer.then([](QWidget*) {}); // left alone
+        pressF5();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(memo(), std::string("before\r\ndone\r\n"));
+        QCOMPARE(answerer.seen.size(), 2);
+        QVERIFY(!answerer.seen.back().title.isEmpty());
+        QVERIFY(answerer.unexpected.isEmpty());
+    }
+
+    void endToEndWithYabasic()
+    {
+        if (!isExistingFile("/usr/bin/yabasic"))
+            QSKIP("yabasic is not installed (scripts/install-dependencies.sh installs it)");
+        start();
+        const std::string document = openDocument("home/hello.bas", "print \"Hello from BASIC\"\n"
+                                                                    "for i = 1 to 3\n"
+                                                                    "  print i * i\n"
+                                                                    "next i\n");
+        // Chosen in the paths window, as a user would.
+        paths().show();
+        ModalAnswerer answerer;
+        answerer.then([](QWidget* w) { acceptFileDialog(qobject_cast<QFileDialog*>(w), QStringLiteral("/usr/bin/yabasic")); });
+        paths().btnPath->click();
+        QVERIFY(answerer.waitUntilAnswered());
+        paths().btnBack->click();
+        QVERIFY(form().menuRunApp->isEnabled());
+        pressF5();
+        QCOMPARE(memo(), std::string("Hello from BASIC\r\n1\r\n4\r\n9\r\n"));
+        QCOMPARE(form().State.CurrentFile, document);
+    }
+
+    void pathsWindowShowsFoundTools()
+    {
+        windows_.reset();
+        sandbox_ = std::make_unique<Sandbox>();
+        sandbox_->installShippedKeywords();
+        const std::string interpreter = writeTool("program/vornicbasic.exe");
+        const std::string vexa = writeTool("program/vexabinder");
+        windows_ = std::make_unique<EditorWindows>(sandbox_->environment());
+        QCOMPARE(paths().windowTitle(), QStringLiteral("Options"));
+        for (QWidget* control : paths().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
+
+        ModalAnswerer answerer;
+        QString first, second, third;
+        QWidget* focused = nullptr;
+        answerer.then([&](QWidget* w) {
+            first = paths().Edit1->text();
+            second = paths().Edit2->text();
+            third = paths().Edit3->text();
+            focused = w->focusWidget();
+            paths().Edit1->setText(QStringLiteral("/typed"));
+            w->close(); // the close box takes nothing over
+        });
+        form().menuOptions->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(first, QString::fromStdString(interpreter));
+        QCOMPARE(second, QString()); // binder not found
+        QCOMPARE(third, QString::fromStdString(vexa));
+        QCOMPARE(focused, paths().Edit1);
+        QCOMPARE(form().State.InterpreterPath, interpreter);
+        QVERIFY(!form().speedCompile->isEnabled());
+
+        // The tab order.
+        QList<QWidget*> order{paths().Edit1};
+        for (QWidget* next = paths().Edit1->nextInFocusChain(); order.size() < 7; next = next->nextInFocusChain()) {
+            if (next->focusPolicy() & Qt::TabFocus)
+                order << next;
+        }
+        QCOMPARE(order, (QList<QWidget*>{paths().Edit1, paths().btnPath, paths().btnBack, paths().Edit2, paths().btnMakeexe,
+                                         paths().Edit3, paths().btnBinder}));
+    }
+
+    void pathsWindowDone()
+    {
+        start(); // no tools beside the program
+        paths().show();
+        const std::string startDir = currentDirectory();
+
+        // Typed text is not taken over while no interpreter is known.
+        paths().Edit1->setText(QStringLiteral("/typed/interpreter"));
+        paths().btnBack->click();
+        QCOMPARE(form().State.InterpreterPath, std::string());
+        QVERIFY(!form().speedRunApp->isEnabled());
+
+        // Cancelling the dialog while none is known: no directory change, the field emptied.
+        paths().show();
+        ModalAnswerer answerer;
+        answerer.chooseFile(QString());
+        paths().btnPath->click();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(answerer.seen.back().title, QStringLiteral("Select compiler"));
+        QCOMPARE(paths().Edit1->text(), QString());
+        QCOMPARE(currentDirectory(), startDir);
+
+        // A chosen interpreter counts at once; Done enables Run only with a document name.
+        const std::string interpreter = writeTool("tools/vornicbasic.exe");
+        answerer.then([&](QWidget* w) { acceptFileDialog(qobject_cast<QFileDialog*>(w), QString::fromStdString(interpreter)); });
+        paths().btnPath->click();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(form().State.InterpreterPath, interpreter);
+        QCOMPARE(currentDirectory(), sandbox_->root() + "tools/");
+        QCOMPARE(paths().Edit1->text(), QString::fromStdString(interpreter));
+        paths().btnBack->click();
+        QVERIFY(!form().speedRunApp->isEnabled());
+
+        // Cancelling while one is known: its directory made current, the field shows it again.
+        setCurrentDirectory(startDir);
+        paths().show();
+        paths().Edit1->setText(QStringLiteral("typed"));
+        answerer.chooseFile(QString());
+        paths().btnPath->click();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(currentDirectory(), sandbox_->root() + "tools/");
+        QCOMPARE(paths().Edit1->text(), QString::fromStdString(interpreter));
+
+        // The binders through the shared dialog; the second binder's field is never taken over.
+        const std::string binder = writeTool("tools/binder.exe");
+        const std::string vexa = writeTool("tools/vexabinder.exe");
+        answerer.then([&](QWidget* w) { acceptFileDialog(qobject_cast<QFileDialog*>(w), QString::fromStdString(binder)); });
+        paths().btnMakeexe->click();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(answerer.seen.back().objectName, QStringLiteral("ExeDialog"));
+        answerer.then([&](QWidget* w) { acceptFileDialog(qobject_cast<QFileDialog*>(w), QString::fromStdString(vexa)); });
+        paths().btnBinder->click();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(answerer.seen.back().objectName, QStringLiteral("ExeDialog"));
+        QCOMPARE(form().State.BinderPath, binder);
+        QCOMPARE(form().State.VexaBinderPath, vexa);
+
+        // With a document: Done takes over the typed paths and enables both commands.
+        form().State.CurrentFile = sandbox_->writeFile("home/demo.bas", "1\n");
+        paths().Edit1->setText(QStringLiteral("/typed/interpreter"));
+        paths().Edit2->setText(QStringLiteral("/typed/binder"));
+        paths().Edit3->setText(QStringLiteral("/typed/vexabinder"));
+        paths().btnBack->click();
+        QVERIFY(!paths().isVisible());
+        QCOMPARE(form().State.InterpreterPath, std::string("/typed/interpreter"));
+        QCOMPARE(form().State.BinderPath, std::string("/typed/binder"));
+        QCOMPARE(form().State.VexaBinderPath, vexa);
+        QVERIFY(form().speedRunApp->isEnabled() && form().menuRunApp->isEnabled());
+        QVERIFY(form().speedCompile->isEnabled() && form().menuCompile->isEnabled());
+
+        // Done with an empty first field: Run enabled, the path emptied, the binder untouched.
+        form().NewDocument();
+        form().State.CurrentFile = sandbox_->homeDir() + "demo.bas";
+        paths().show();
+        paths().Edit1->clear();
+        paths().Edit2->setText(QStringLiteral("/not/taken"));
+        paths().btnBack->click();
+        QCOMPARE(form().State.InterpreterPath, std::string());
+        QVERIFY(form().speedRunApp->isEnabled());
+        QVERIFY(!form().speedCompile->isEnabled());
+        QCOMPARE(form().State.BinderPath, std::string("/typed/binder"));
+        QVERIFY(answerer.unexpected.isEmpty());
+    }
+
+    void pathsWindowReportsAVanishedDirectory()
+    {
+        start();
+        form().State.InterpreterPath = sandbox_->root() + "gone/vornicbasic.exe";
+        paths().show();
+        paths().Edit1->setText(QStringLiteral("typed"));
+        ModalAnswerer answerer;
+        answerer.chooseFile(QString());
+        answerer.pressButton(QMessageBox::Ok);
+        paths().btnPath->click();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(answerer.seen.back().text, errorText("Invalid filename"));
+        QCOMPARE(paths().Edit1->text(), QStringLiteral("typed")); // not rewritten
+    }
+};
+
+QTEST_MAIN(TestTools)
+#include "test_tools.moc"

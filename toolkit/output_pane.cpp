@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "toolkit/output_pane.h"
+
+#include "toolkit/editor_accessibility.h"
+
+#include <QAccessible>
+
+OutputPane::OutputPane(QWidget* parent) : QsciScintilla(parent)
+{
+    installEditorAccessibility();
+    SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0);
+    SendScintilla(SCI_SETREADONLY, 1);
+    setMarginWidth(0, 0);
+    setMarginWidth(1, 0);
+    setMarginWidth(2, 0);
+    setFont(QFont());
+    setWrapMode(WrapNone);
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
+    setCaretLineVisible(false);
+    setAcceptDrops(false);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    // QScintilla copies the text of every change for its accessible; without assistive
+    // technology no change notifications are needed at all.
+    if (!QAccessible::isActive())
+        SendScintilla(SCI_SETMODEVENTMASK, 0);
+}
+
+void OutputPane::appendBytes(std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
+    const long start = SendScintilla(SCI_GETLENGTH);
+    // Room for all of it at once, so the text is not moved while it grows.
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(start + static_cast<long>(bytes.size()) + 1));
+    SendScintilla(SCI_SETREADONLY, 0);
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
+    SendScintilla(SCI_SETREADONLY, 1);
+    SendScintilla(SCI_GOTOPOS, start);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, SendScintilla(SCI_LINEFROMPOSITION, start));
+}
+
+void OutputPane::clearText()
+{
+    SendScintilla(SCI_SETREADONLY, 0);
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_SETREADONLY, 1);
+}
+
+std::string OutputPane::textBytes() const
+{
+    const long length = SendScintilla(SCI_GETLENGTH);
+    if (length == 0)
+        return {};
+    const char* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    return std::string(text, static_cast<std::size_t>(length));
+}
+
+QString OutputPane::plainText() const
+{
+    const std::string bytes = textBytes();
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}

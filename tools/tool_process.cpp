@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/tool_process.h"
+
+#include "toolkit/failure.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr std::size_t ReadBlock = 1 << 20;
+
+// A pipe whose ends close on exec; the child gets copies of its ends.
+struct Pipe {
+    int read = -1;
+    int write = -1;
+
+    Pipe()
+    {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return;
+        read = ends[0];
+        write = ends[1];
+        // Bigger pipes mean fewer switches between the child and the collector.
+        ::fcntl(read, F_SETPIPE_SZ, static_cast<int>(ReadBlock));
+    }
+    void closeWrite()
+    {
+        if (write >= 0)
+            ::close(write);
+        write = -1;
+    }
+    void closeRead()
+    {
+        if (read >= 0)
+            ::close(read);
+        read = -1;
+    }
+};
+
+// A file descriptor that becomes readable when the process ends, where the system has
+// them (Linux 5.3); -1 otherwise.
+int processEndFd(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+// Reads what is there now. Returns false at the end of the output.
+bool drain(int fd, std::string* into, std::vector<char>& block)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got > 0) {
+            if (into)
+                into->append(block.data(), static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got == 0)
+            return false;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? true : false;
+    }
+}
+
+} // namespace
+
+ToolProcess::ToolProcess(const ToolCommand& command)
+{
+    Pipe output;
+    Pipe errors;
+    int startError = output.read < 0 || errors.read < 0 ? errno : 0;
+
+    if (startError == 0) {
+        posix_spawn_file_actions_t actions;
+        posix_spawnattr_t attributes;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, output.write, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, errors.write, STDERR_FILENO);
+        // A group of its own, so that stopping ends what the tool started too; signals
+        // as a freshly started program expects them.
+        sigset_t none;
+        sigset_t defaults;
+        sigemptyset(&none);
+        sigemptyset(&defaults);
+        for (int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGHUP})
+            sigaddset(&defaults, signal);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(command.program.c_str()));
+        for (const std::string& argument : command.arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        startError = ::posix_spawn(&pid_, command.program.c_str(), &actions, &attributes, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    output.closeWrite();
+    errors.closeWrite();
+    if (startError != 0) {
+        output.closeRead();
+        errors.closeRead();
+        pid_ = -1;
+        throw Failure("Failed to execute " + command.commandLine + " : " + std::to_string(startError));
+    }
+    ::fcntl(output.read, F_SETFL, O_NONBLOCK);
+    ::fcntl(errors.read, F_SETFL, O_NONBLOCK);
+    collector_ = std::thread([this, out = output.read, err = errors.read] { collect(out, err); });
+}
+
+ToolProcess::~ToolProcess()
+{
+    if (collector_.joinable()) {
+        stop();
+        collector_.join();
+    }
+}
+
+void ToolProcess::collect(int outputFd, int errorFd)
+{
+    std::vector<char> block(ReadBlock);
+    const int endFd = processEndFd(pid_);
+    bool outputOpen = true;
+    bool errorsOpen = true;
+    bool exited = false;
+    while (outputOpen || errorsOpen || !exited) {
+        std::array<pollfd, 3> watched{};
+        nfds_t count = 0;
+        if (outputOpen)
+            watched[count++] = {outputFd, POLLIN, 0};
+        if (errorsOpen)
+            watched[count++] = {errorFd, POLLIN, 0};
+        if (!exited && endFd >= 0)
+            watched[count++] = {endFd, POLLIN, 0};
+        // Without an end descriptor the child's end is looked for every 20 ms.
+        const int timeout = !exited && endFd < 0 ? 20 : -1;
+        if (::poll(watched.data(), count, timeout) < 0 && errno != EINTR && errno != EAGAIN) {
+            // Nothing more can be waited for: end the tool rather than wait blind.
+            ::kill(-pid_, SIGKILL);
+            ::kill(pid_, SIGKILL);
+            break;
+        }
+        if (outputOpen)
+            outputOpen = drain(outputFd, &output_, block);
+        if (errorsOpen)
+            errorsOpen = drain(errorFd, nullptr, block);
+        if (!exited) {
+            const std::lock_guard lock(mutex_);
+            reap(false);
+            exited = reaped_;
+        }
+    }
+    if (endFd >= 0)
+        ::close(endFd);
+    ::close(outputFd);
+    ::close(errorFd);
+
+    std::function<void()> onEnd;
+    {
+        const std::lock_guard lock(mutex_);
+        reap(true);
+        finished_ = true;
+        onEnd = std::move(onEnd_);
+    }
+    ended_.notify_all();
+    if (onEnd)
+        onEnd();
+}
+
+void ToolProcess::reap(bool block)
+{
+    if (reaped_)
+        return;
+    int status = 0;
+    for (;;) {
+        const pid_t got = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
+        if (got == pid_ || (got < 0 && errno != EINTR)) {
+            reaped_ = true;
+            return;
+        }
+        if (got == 0)
+            return;
+    }
+}
+
+bool ToolProcess::waitForEnd(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(mutex_);
+    return ended_.wait_for(lock, limit, [this] { return finished_; });
+}
+
+void ToolProcess::notifyOnEnd(std::function<void()> onEnd)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        if (!finished_) {
+            onEnd_ = std::move(onEnd);
+            return;
+        }
+    }
+    onEnd();
+}
+
+void ToolProcess::stop()
+{
+    const std::lock_guard lock(mutex_);
+    if (finished_)
+        return;
+    // The group outlives its leader while anything the tool started still runs.
+    ::kill(-pid_, SIGKILL);
+    if (!reaped_)
+        ::kill(pid_, SIGKILL);
+}
+
+std::string ToolProcess::takeOutput()
+{
+    {
+        std::unique_lock lock(mutex_);
+        ended_.wait(lock, [this] { return finished_; });
+    }
+    if (collector_.joinable())
+        collector_.join();
+    return std::move(output_);
+}

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "tools/command_lines.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+
+// One run of an external tool. The child starts in the current directory with the
+// program's environment, standard input at its end, in a process group of its own.
+// A thread of its own takes in both outputs while the child runs: standard output is
+// collected in memory, standard error thrown away. The run ends when the child has
+// ended and both outputs are at their end.
+class ToolProcess {
+public:
+    // Starts the tool. Throws Failure "Failed to execute <command line> : <code>" with
+    // the system's error code when it cannot be started.
+    explicit ToolProcess(const ToolCommand& command);
+    // Stops a run that is still going and waits for its thread.
+    ~ToolProcess();
+    ToolProcess(const ToolProcess&) = delete;
+    ToolProcess& operator=(const ToolProcess&) = delete;
+
+    // Waits up to `limit` for the end of the run; true once it has ended.
+    bool waitForEnd(std::chrono::milliseconds limit);
+    // Calls `onEnd` once when the run ends (from the collecting thread), or at once
+    // when it has ended already.
+    void notifyOnEnd(std::function<void()> onEnd);
+    // Ends the child and everything it started.
+    void stop();
+    // What the child wrote to its standard output; only after the end.
+    std::string takeOutput();
+
+private:
+    void collect(int outputFd, int errorFd);
+    void reap(bool block);
+
+    pid_t pid_ = -1;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool finished_ = false;
+    bool reaped_ = false;
+    std::function<void()> onEnd_;
+    std::string output_;
+    std::thread collector_;
+};
