@@ -43,3 +43,12 @@ done
 echo "== search: text found only at the end, against memmem over lower-cased bytes"
 python3 "$generator" "$size" "$data/search.bas"
 echo "$size $(build/bench/bench_search "$data/search.bas")"
+
+echo "== tools: a tool printing lines; collection against cat draining a pipe (best of 3);"
+echo "   the whole run to the output pane drawn, against drain + bare read-only QScintilla"
+for small in 10M "$size"; do
+    python3 "$generator" "$small" "$data/out.txt" --eol=lf
+    echo "$small $(build/bench/bench_tools collect "$data/out.txt")"
+    echo "$small ours $(build/bench/bench_tools whole ours "$data/out.txt")"
+    echo "$small bare $(build/bench/bench_tools whole bare "$data/out.txt")"
+done

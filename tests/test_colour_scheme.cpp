@@ -200,7 +200,7 @@ private slots:
             << QByteArray("7\r\n8\r\nblue\r\n9\r\n10\r\n11\r\n") << false << scheme(7, 8, 333, 444, 555, 666);
         QTest::newRow("byte 26 ends the file") << QByteArray("1\n2\x1a" "3\n4\n5\n6\n") << true << scheme(1, 2, 0, 0, 0, 0);
         QTest::newRow("byte 26 ends a token") << QByteArray("12\x1a") << true << scheme(12, 0, 0, 0, 0, 0);
-        QTest::newRow("NUL is a blank") << QByteArray("\0\0" "1\n2\n3\n4\n5\n6\n", 16) << true << scheme(1, 2, 3, 4, 5, 6);
+        QTest::newRow("NUL is a blank") << QByteArray("\0\0" "1\n2\n3\n4\n5\n6\n", 14) << true << scheme(1, 2, 3, 4, 5, 6);
         QTest::newRow("after the sixth line") << QByteArray("1\n2\n3\n4\n5\n6 x\nwhatever\n") << true
                                               << scheme(1, 2, 3, 4, 5, 6);
         QTest::newRow("lone sign") << QByteArray("-\n") << false << Untouched;
