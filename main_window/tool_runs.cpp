@@ -54,7 +54,8 @@ void TForm1::RunTool(const std::string& toolPath, const ToolCommand& command)
         box.exec();
     }
 
-    State.LastToolOutput = toolOutputText(process.takeOutput());
+    // The collected blocks go as soon as they are converted.
+    State.LastToolOutput = toolOutputText(process.takeOutput().pieces());
     if (!State.LastToolOutput.empty())
         Memo1->appendBytes(State.LastToolOutput);
 }

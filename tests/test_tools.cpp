@@ -115,13 +115,21 @@ private slots:
         QTest::newRow("x CR CR LF y") << QByteArray("x\r\r\ny") << QByteArray("x\r\n\r\ny\r\n");
         QTest::newRow("empty") << QByteArray() << QByteArray();
         QTest::newRow("lone CR") << QByteArray("\r") << QByteArray("\r\n");
+        QTest::newRow("mixed") << QByteArray("a\r\nb\rc\nd\r\r\n\n") << QByteArray("a\r\nb\r\nc\r\nd\r\n\r\n\r\n");
         QTest::newRow("other bytes kept") << QByteArray("\0\xff\t\x1a", 4) << QByteArray("\0\xff\t\x1a\r\n", 6);
     }
     void outputText()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, text);
-        QCOMPARE(QByteArray::fromStdString(toolOutputText(bytes.toStdString())), text);
+        const std::string whole = bytes.toStdString();
+        QCOMPARE(QByteArray::fromStdString(toolOutputText(whole)), text);
+        // Cut into pieces anywhere, as collected output is.
+        for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+            const std::string_view all(whole);
+            const std::vector<std::string_view> pieces{all.substr(0, cut), all.substr(cut)};
+            QCOMPARE(QByteArray::fromStdString(toolOutputText(pieces)), text);
+        }
     }
 
     void commandLines()
@@ -153,7 +161,11 @@ private slots:
                                          "head -c 3000000 /dev/zero | tr '\\0' o"},
                                   "sh"};
         ToolProcess process(command);
-        const std::string output = process.takeOutput();
+        const OutputBlocks blocks = process.takeOutput();
+        QVERIFY(blocks.pieces().size() > 1); // more than one block
+        std::string output;
+        for (std::string_view piece : blocks.pieces())
+            output += piece;
         QCOMPARE(output.size(), std::size_t(4 + 3000000));
         QVERIFY(output.starts_with("in:\noooo"));
         QVERIFY(output.find('e') == std::string::npos);

@@ -1,41 +1,93 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/tool_output.h"
 
+#include "tools/output_blocks.h"
+
 #include <cstring>
 
 namespace {
 
-// The first CR or LF at or after `from`, or `end`.
-const char* nextLineEnd(const char* from, const char* end)
-{
-    for (; from < end; ++from) {
-        if (*from == '\n' || *from == '\r')
-            return from;
+// Converts piece after piece into one text.
+class LineEndConverter {
+public:
+    explicit LineEndConverter(std::string& text) : text_(text) {}
+
+    void add(std::string_view piece)
+    {
+        const char* position = piece.data();
+        const char* const end = position + piece.size();
+        if (afterCarriageReturn_ && position < end) {
+            if (*position == '\n')
+                ++position; // the LF of a CR LF split between pieces
+            afterCarriageReturn_ = false;
+        }
+        // Output rarely holds a CR: look for the next one only after passing the last.
+        const char* carriageReturn = find(position, end, '\r');
+        while (position < end) {
+            const char* lineFeed = find(position, carriageReturn, '\n');
+            const char* lineEnd = lineFeed < carriageReturn ? lineFeed : carriageReturn;
+            if (lineEnd > position) {
+                text_.append(position, lineEnd);
+                lineOpen_ = true;
+            }
+            if (lineEnd == end)
+                break;
+            text_ += "\r\n";
+            lineOpen_ = false;
+            position = lineEnd + 1;
+            if (*lineEnd == '\r') {
+                if (position == end)
+                    afterCarriageReturn_ = true;
+                else if (*position == '\n')
+                    ++position;
+                carriageReturn = find(position, end, '\r');
+            }
+        }
     }
-    return end;
-}
+
+    void finish()
+    {
+        if (lineOpen_)
+            text_ += "\r\n";
+    }
+
+private:
+    // The first `byte` in [from, to), or `to`.
+    static const char* find(const char* from, const char* to, char byte)
+    {
+        if (from >= to)
+            return to;
+        const void* found = std::memchr(from, byte, static_cast<std::size_t>(to - from));
+        return found ? static_cast<const char*>(found) : to;
+    }
+
+    std::string& text_;
+    bool afterCarriageReturn_ = false;
+    bool lineOpen_ = false;
+};
 
 } // namespace
 
 std::string toolOutputText(std::string_view bytes)
 {
+    return toolOutputText(std::vector<std::string_view>{bytes});
+}
+
+std::string toolOutputText(const std::vector<std::string_view>& pieces)
+{
+    std::size_t total = 0;
+    for (std::string_view piece : pieces)
+        total += piece.size();
     std::string text;
-    if (bytes.empty())
+    if (total == 0)
         return text;
-    // Most output has LF line ends, each growing by one byte; lines average well over
-    // sixteen bytes.
-    text.reserve(bytes.size() + bytes.size() / 16 + 2);
-    const char* position = bytes.data();
-    const char* const end = position + bytes.size();
-    while (position < end) {
-        const char* lineEnd = nextLineEnd(position, end);
-        text.append(position, lineEnd);
-        text += "\r\n";
-        if (lineEnd == end)
-            break;
-        position = lineEnd + 1;
-        if (*lineEnd == '\r' && position < end && *position == '\n')
-            ++position;
-    }
+    // Room for the worst case (every byte a line end), so the text is never moved while
+    // it grows; only the pages written to become resident.
+    text.reserve(2 * total + 2);
+    adviseHugePages(text.data(), text.capacity());
+    LineEndConverter converter(text);
+    for (std::string_view piece : pieces)
+        converter.add(piece);
+    converter.finish();
     return text;
 }

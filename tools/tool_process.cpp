@@ -12,13 +12,14 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <span>
 #include <vector>
 
 extern char** environ;
 
 namespace {
 
-constexpr std::size_t ReadBlock = 1 << 20;
+constexpr int PipeSize = 1 << 20;
 
 // A pipe whose ends close on exec; the child gets copies of its ends.
 struct Pipe {
@@ -33,7 +34,7 @@ struct Pipe {
         read = ends[0];
         write = ends[1];
         // Bigger pipes mean fewer switches between the child and the collector.
-        ::fcntl(read, F_SETPIPE_SZ, static_cast<int>(ReadBlock));
+        ::fcntl(read, F_SETPIPE_SZ, PipeSize);
     }
     void closeWrite()
     {
@@ -61,14 +62,16 @@ int processEndFd(pid_t pid)
 #endif
 }
 
-// Reads what is there now. Returns false at the end of the output.
-bool drain(int fd, std::string* into, std::vector<char>& block)
+// Reads what is there now, into the blocks or (without blocks) into the scratch
+// buffer to be thrown away. Returns false at the end of the output.
+bool drain(int fd, OutputBlocks* into, std::vector<char>& scratch)
 {
     for (;;) {
-        const ssize_t got = ::read(fd, block.data(), block.size());
+        const std::span<char> space = into ? into->freeSpace() : std::span<char>(scratch);
+        const ssize_t got = ::read(fd, space.data(), space.size());
         if (got > 0) {
             if (into)
-                into->append(block.data(), static_cast<std::size_t>(got));
+                into->commit(static_cast<std::size_t>(got));
             continue;
         }
         if (got == 0)
@@ -140,7 +143,7 @@ ToolProcess::~ToolProcess()
 
 void ToolProcess::collect(int outputFd, int errorFd)
 {
-    std::vector<char> block(ReadBlock);
+    std::vector<char> scratch(64 * 1024);
     const int endFd = processEndFd(pid_);
     bool outputOpen = true;
     bool errorsOpen = true;
@@ -163,9 +166,9 @@ void ToolProcess::collect(int outputFd, int errorFd)
             break;
         }
         if (outputOpen)
-            outputOpen = drain(outputFd, &output_, block);
+            outputOpen = drain(outputFd, &output_, scratch);
         if (errorsOpen)
-            errorsOpen = drain(errorFd, nullptr, block);
+            errorsOpen = drain(errorFd, nullptr, scratch);
         if (!exited) {
             const std::lock_guard lock(mutex_);
             reap(false);
@@ -234,7 +237,7 @@ void ToolProcess::stop()
         ::kill(pid_, SIGKILL);
 }
 
-std::string ToolProcess::takeOutput()
+OutputBlocks ToolProcess::takeOutput()
 {
     {
         std::unique_lock lock(mutex_);

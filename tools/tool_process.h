@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tools/command_lines.h"
+#include "tools/output_blocks.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -33,8 +34,8 @@ public:
     void notifyOnEnd(std::function<void()> onEnd);
     // Ends the child and everything it started.
     void stop();
-    // What the child wrote to its standard output; only after the end.
-    std::string takeOutput();
+    // What the child wrote to its standard output; waits for the end.
+    OutputBlocks takeOutput();
 
 private:
     void collect(int outputFd, int errorFd);
@@ -46,6 +47,6 @@ private:
     bool finished_ = false;
     bool reaped_ = false;
     std::function<void()> onEnd_;
-    std::string output_;
+    OutputBlocks output_;
     std::thread collector_;
 };
