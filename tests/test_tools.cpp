@@ -26,6 +26,7 @@
 #include <QToolButton>
 
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,6 +170,15 @@ private slots:
         QCOMPARE(output.size(), std::size_t(4 + 3000000));
         QVERIFY(output.starts_with("in:\noooo"));
         QVERIFY(output.find('e') == std::string::npos);
+
+        // Only the three standard files reach the tool.
+        const int opened = ::open("/dev/null", O_RDONLY);
+        const int leaked = ::fcntl(opened, F_DUPFD, 100); // inheritable on purpose
+        ::close(opened);
+        const std::string files = toolOutputText(
+            ToolProcess({"/bin/sh", {"-c", "cd /proc/$$/fd && echo *"}, "sh"}).takeOutput().pieces());
+        ::close(leaked);
+        QCOMPARE(files, std::string("0 1 2 3\r\n")); // 3: the directory the shell lists
 
         try {
             ToolProcess missing(ToolCommand{sandbox.root() + "none", {"x"}, "the line"});

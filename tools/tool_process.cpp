@@ -98,6 +98,10 @@ ToolProcess::ToolProcess(const ToolCommand& command)
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, output.write, STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, errors.write, STDERR_FILENO);
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
+        // None of the editor's other files reach the tool.
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
         // A group of its own, so that stopping ends what the tool started too; signals
         // as a freshly started program expects them.
         sigset_t none;
