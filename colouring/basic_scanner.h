@@ -57,6 +57,17 @@ struct Tables {
 
 const Tables& tables();
 
+// Makes the bytes a-z of eight ASCII bytes upper case, all eight at once.
+inline std::uint64_t upperCasePacked(std::uint64_t bytes)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    const std::uint64_t low7 = bytes & (0x7F * ones);
+    const std::uint64_t atLeastA = low7 + (0x80 - 'a') * ones;      // high bit: byte >= 'a'
+    const std::uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * ones;     // high bit: byte > 'z'
+    const std::uint64_t lower = atLeastA & ~aboveZ & ~bytes & (0x80 * ones);
+    return bytes ^ (lower >> 2); // 0x80 >> 2 is the case bit 0x20
+}
+
 } // namespace basic_scanner_detail
 
 template <typename Sink>
@@ -92,11 +103,21 @@ void BasicScanner::scan(std::string_view text, Sink&& sink) const
             const std::size_t length = i - start;
             kind = TokenKind::Identifier;
             if (keywords_->mayMatch(t.upper[bytes[start]], length)) {
-                char upper[KeywordList::MaxKeywordLength];
-                for (std::size_t k = 0; k < length; ++k)
-                    upper[k] = static_cast<char>(t.upper[bytes[start + k]]);
-                if (keywords_->contains(std::string_view(upper, length), KeywordList::hashWord(upper, length)))
-                    kind = TokenKind::Keyword;
+                if (length <= KeywordList::MaxPackedLength && start + 8 <= size) {
+                    // Eight bytes at once, the word's bytes kept, a-z made upper case.
+                    std::uint64_t packed;
+                    std::memcpy(&packed, bytes + start, 8);
+                    if (length < 8)
+                        packed &= (std::uint64_t(1) << (8 * length)) - 1;
+                    if (keywords_->containsPacked(upperCasePacked(packed)))
+                        kind = TokenKind::Keyword;
+                } else {
+                    char upper[KeywordList::MaxKeywordLength];
+                    for (std::size_t k = 0; k < length; ++k)
+                        upper[k] = static_cast<char>(t.upper[bytes[start + k]]);
+                    if (keywords_->contains(std::string_view(upper, length)))
+                        kind = TokenKind::Keyword;
+                }
             }
             sink(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(i - start), kind);
             continue;

@@ -69,6 +69,7 @@ KeywordList KeywordList::fromFileBytes(std::string_view bytes)
     while (capacity < list.entries_.size() * 2)
         capacity *= 2;
     list.slots_.assign(capacity, -1);
+    list.packedSlots_.assign(capacity, 0);
     for (std::size_t index = 0; index < list.entries_.size(); ++index) {
         const std::string& entry = list.entries_[index];
         if (!hasUpperWordShape(entry) || entry.size() > MaxKeywordLength)
@@ -79,6 +80,13 @@ KeywordList KeywordList::fromFileBytes(std::string_view bytes)
         while (list.slots_[slot] >= 0)
             slot = (slot + 1) & (capacity - 1);
         list.slots_[slot] = static_cast<int>(index);
+        if (entry.size() <= MaxPackedLength) {
+            const std::uint64_t packed = packWord(entry.data(), entry.size());
+            std::size_t packedSlot = (packed * 0x9E3779B97F4A7C15ull) >> 40 & (capacity - 1);
+            while (list.packedSlots_[packedSlot] != 0)
+                packedSlot = (packedSlot + 1) & (capacity - 1);
+            list.packedSlots_[packedSlot] = packed;
+        }
     }
     return list;
 }
@@ -92,5 +100,8 @@ bool KeywordList::contains(std::string_view upperWord) const
 {
     if (upperWord.empty() || upperWord.size() > longest_)
         return false;
+    if (upperWord.size() <= MaxPackedLength)
+        return mayMatch(static_cast<unsigned char>(upperWord[0]), upperWord.size()) &&
+               containsPacked(packWord(upperWord.data(), upperWord.size()));
     return contains(upperWord, hashWord(upperWord.data(), upperWord.size()));
 }

@@ -53,6 +53,26 @@ public:
     }
 
 
+    // Words of up to eight bytes are looked up as one 64-bit number: their bytes in
+    // memory order, zero beyond the word (a word never holds a NUL byte).
+    static constexpr std::size_t MaxPackedLength = 8;
+    static std::uint64_t packWord(const char* word, std::size_t length)
+    {
+        std::uint64_t packed = 0;
+        for (std::size_t i = 0; i < length; ++i)
+            packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
+        return packed;
+    }
+    // Whether an upper-cased word of at most eight bytes, packed, is a keyword.
+    bool containsPacked(std::uint64_t packed) const
+    {
+        const std::size_t mask = packedSlots_.size() - 1;
+        for (std::size_t slot = (packed * 0x9E3779B97F4A7C15ull) >> 40 & mask; packedSlots_[slot] != 0; slot = (slot + 1) & mask)
+            if (packedSlots_[slot] == packed)
+                return true;
+        return false;
+    }
+
     // The entries in their case-insensitive order.
     const std::vector<std::string>& entries() const { return entries_; }
 
@@ -61,6 +81,8 @@ private:
     // The entries that have the shape of an upper-case word (only they can match), in
     // an open-addressed table of indexes into entries_ (-1: empty).
     std::vector<int> slots_;
+    // The same entries of up to eight bytes, packed, in a table of their own (0: empty).
+    std::vector<std::uint64_t> packedSlots_ = std::vector<std::uint64_t>(1, 0);
     std::size_t longest_ = 0;
     // For each first byte, bit n - 1 set when an entry of n bytes starts with it: most
     // words are settled by this alone.

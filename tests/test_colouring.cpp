@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <cstring>
+
 namespace {
 
 // Tokens written as "kind:text" with the kinds' initials: S space, I identifier,
@@ -89,6 +91,28 @@ private slots:
         QFETCH(QStringList, tokens);
         const KeywordList keywords = KeywordList::fromFileBytes("PRINT\nLEFT\nTHEN\n");
         QCOMPARE(describe(BasicScanner(keywords), line), tokens);
+    }
+
+    void keywordTestDoesNotDependOnWhatFollows()
+    {
+        // Words are looked up eight bytes at a time when the text goes on far enough,
+        // byte by byte near its end: both must agree, whatever follows the word.
+        const KeywordList keywords = KeywordList::fromFileBytes("PRINT\nRANDOMIZE\nEND-IF\nA\nZ9\n");
+        const BasicScanner scanner(keywords);
+        const std::pair<const char*, bool> words[] = {
+            {"print", true},     {"PrInT", true},     {"PRINTS", false}, {"PRIN", false},   {"randomize", true},
+            {"RANDOMIZ", false}, {"end-if", true},    {"a", true},       {"b", false},      {"A1", false},
+            {"z9", true},        {"Z9_", false},      {"_", false},      {"printer", false}, {"RANDOMIZER", false},
+        };
+        for (const auto& [word, isKeyword] : words) {
+            for (const char* after : {"", " ", "(1)", ":PRINT", "        x", "\r\n10 REM"}) {
+                const std::string text = std::string(word) + after;
+                const auto tokens = scanner.tokens(text);
+                QVERIFY(!tokens.empty());
+                QCOMPARE(tokens.front().length, std::uint32_t(std::strlen(word)));
+                QVERIFY2((tokens.front().kind == TokenKind::Keyword) == isKeyword, text.c_str());
+            }
+        }
     }
 
     void keywordFiles_data()
