@@ -59,7 +59,9 @@ void OutputBlocks::release()
 std::span<char> OutputBlocks::freeSpace()
 {
     if (blocks_.empty() || blocks_.back().used == blocks_.back().capacity) {
-        const std::size_t capacity = blocks_.empty() ? FirstBlock : std::min(blocks_.back().capacity * 2, LargestBlock);
+        // A small first block for the usual few lines; then at once huge-page sized ones.
+        const std::size_t capacity = blocks_.empty() ? FirstBlock
+                                                     : std::clamp(blocks_.back().capacity * 2, HugePage, LargestBlock);
         // Large blocks start on a huge-page boundary; pages are only resident once written.
         const std::size_t slack = capacity >= HugePage ? HugePage : 0;
         void* mapping = ::mmap(nullptr, capacity + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

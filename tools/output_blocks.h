@@ -7,7 +7,7 @@
 #include <vector>
 
 // Bytes collected from a tool, in blocks that are never moved or copied while they
-// grow. Blocks double in size up to 64 MiB; large ones are backed by huge pages where
+// grow. After a small first block, blocks start at 2 MiB and double up to 64 MiB; large ones are backed by huge pages where
 // the system offers them, because filling fresh memory page by page costs more than
 // reading a pipe.
 class OutputBlocks {
