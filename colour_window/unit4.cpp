@@ -7,6 +7,7 @@
 #include "main_window/unit1.h"
 #include "toolkit/colour_values.h"
 #include "toolkit/command_guard.h"
+#include "toolkit/file_dialogs.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/message_boxes.h"
 #include "toolkit/native_string.h"
@@ -134,20 +135,10 @@ void TForm4::createDialogs()
     for (int i = 0; i < presetCount; ++i)
         QColorDialog::setCustomColor(i, toQColor(PresetCustomColours[i], ColourUse::Foreground, palette()));
 
-    OpenDialog1 = new QFileDialog(this, QStringLiteral("Open file"));
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name that names no file is taken too; reading it then reports the error.
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
-    OpenDialog1->setNameFilters({QStringLiteral("config file (*.conf)"), QStringLiteral("any file (*)")});
-
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Save as ..."));
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setNameFilters({QStringLiteral("config file (*.conf)")});
+    OpenDialog1 = makeOpenDialog(this, "OpenDialog1", QStringLiteral("Open file"),
+                                 {QStringLiteral("config file (*.conf)"), QStringLiteral("any file (*)")});
+    SaveDialog1 = makeSaveDialog(this, "SaveDialog1", QStringLiteral("Save as ..."), {QStringLiteral("config file (*.conf)")});
 }
 
 ColorValue TForm4::previewColor(const QLabel* label) const

@@ -7,6 +7,7 @@
 #include "main_window/status_line.h"
 #include "paths_window/unit2.h"
 #include "toolkit/command_guard.h"
+#include "toolkit/file_dialogs.h"
 #include "toolkit/native_string.h"
 #include "toolkit/source_editor.h"
 
@@ -213,21 +214,9 @@ void TForm1::createEditorPopupMenu()
 
 void TForm1::createDialogs()
 {
-    // Qt's own dialogs: the same on every desktop, and they leave the replace question
-    // to the program.
-    OpenDialog1 = new QFileDialog(this, QStringLiteral("Open file"));
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1->setNameFilters({QStringLiteral("BASIC file (*.bas)"), QStringLiteral("any file (*)")});
-
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Save as ..."));
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setNameFilters({QStringLiteral("TembraBASIC (*.bas)")});
+    OpenDialog1 = makeOpenDialog(this, "OpenDialog1", QStringLiteral("Open file"),
+                                 {QStringLiteral("BASIC file (*.bas)"), QStringLiteral("any file (*)")}, QFileDialog::ExistingFile);
+    SaveDialog1 = makeSaveDialog(this, "SaveDialog1", QStringLiteral("Save as ..."), {QStringLiteral("TembraBASIC (*.bas)")});
     SaveDialog1->setDefaultSuffix(QStringLiteral("bas"));
 
     FontDialog1 = new QFontDialog(this);

@@ -4,6 +4,7 @@
 #include "main_window/place_secondary_window.h"
 #include "main_window/unit1.h"
 #include "toolkit/command_guard.h"
+#include "toolkit/file_dialogs.h"
 #include "toolkit/folders.h"
 #include "toolkit/native_string.h"
 
@@ -80,16 +81,8 @@ void TForm2::createControls()
 void TForm2::createDialogs()
 {
     // Open dialogs for one file that do not insist on an existing one.
-    pathDialog = new QFileDialog(this, QStringLiteral("Select compiler"));
-    pathDialog->setObjectName(QStringLiteral("pathDialog"));
-    pathDialog->setNameFilters({QStringLiteral("all files (*)")});
-    ExeDialog = new QFileDialog(this);
-    ExeDialog->setObjectName(QStringLiteral("ExeDialog"));
-    for (QFileDialog* dialog : {pathDialog, ExeDialog}) {
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
-        dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        dialog->setFileMode(QFileDialog::AnyFile);
-    }
+    pathDialog = makeOpenDialog(this, "pathDialog", QStringLiteral("Select compiler"), {QStringLiteral("all files (*)")});
+    ExeDialog = makeOpenDialog(this, "ExeDialog", QString(), {});
 }
 
 void TForm2::FormCreate()
