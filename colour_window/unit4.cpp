@@ -110,18 +110,18 @@ void TForm4::createButtons()
         {&btnSave, "btnSave", "Save configuration", 288, 280, 138, &TForm4::btnSaveClick},
     };
     QWidget* previous = nullptr;
-    for (const Button& spec : buttons) {
-        auto* button = new QPushButton(QString::fromLatin1(spec.caption), this);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setGeometry(spec.left, spec.top, spec.width, 28);
+    for (const Button& design : buttons) {
+        auto* button = new QPushButton(QString::fromLatin1(design.caption), this);
+        button->setObjectName(QString::fromLatin1(design.name));
+        button->setGeometry(design.left, design.top, design.width, 28);
         // No button is the default one: Enter does not press a button without focus.
         button->setAutoDefault(false);
-        const auto handler = spec.handler;
+        const auto handler = design.handler;
         connect(button, &QPushButton::clicked, this, guarded(this, [this, handler] { (this->*handler)(); }));
         if (previous)
             setTabOrder(previous, button);
         previous = button;
-        *spec.member = button;
+        *design.member = button;
     }
 }
 
