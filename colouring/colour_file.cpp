@@ -186,10 +186,12 @@ std::optional<ColorValue> readValue(ColourFileReader& reader)
     return converter.result();
 }
 
-std::array<ColorValue*, 6> fieldsOf(ColorScheme& scheme)
+// The six fields in the file's order.
+template <typename Scheme>
+auto fieldsOf(Scheme& scheme)
 {
-    return {&scheme.BackgroundColor, &scheme.KeywordColor, &scheme.CommentColor,
-            &scheme.NumberColor,     &scheme.StringColor,  &scheme.TextColor};
+    return std::array{&scheme.BackgroundColor, &scheme.KeywordColor, &scheme.CommentColor,
+                      &scheme.NumberColor,     &scheme.StringColor,  &scheme.TextColor};
 }
 
 } // namespace
@@ -224,9 +226,8 @@ bool ReadColorFile(const std::string& path, ColorScheme& scheme)
 
 std::string colorFileText(const ColorScheme& scheme)
 {
-    ColorScheme copy = scheme;
     std::string text;
-    for (const ColorValue* field : fieldsOf(copy)) {
+    for (const ColorValue* field : fieldsOf(scheme)) {
         text += std::to_string(*field);
         text += "\r\n";
     }

@@ -25,12 +25,15 @@ constexpr int PipeSize = 1 << 20;
 struct Pipe {
     int read = -1;
     int write = -1;
+    int error = 0;
 
     Pipe()
     {
         int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0)
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            error = errno;
             return;
+        }
         read = ends[0];
         write = ends[1];
         // Bigger pipes mean fewer switches between the child and the collector.
@@ -88,7 +91,7 @@ ToolProcess::ToolProcess(const ToolCommand& command)
 {
     Pipe output;
     Pipe errors;
-    int startError = output.read < 0 || errors.read < 0 ? errno : 0;
+    int startError = output.error ? output.error : errors.error;
 
     if (startError == 0) {
         posix_spawn_file_actions_t actions;
