@@ -81,7 +81,7 @@ bool drain(int fd, OutputBlocks* into, std::vector<char>& scratch)
             return false;
         if (errno == EINTR)
             continue;
-        return errno == EAGAIN || errno == EWOULDBLOCK ? true : false;
+        return errno == EAGAIN || errno == EWOULDBLOCK;
     }
 }
 
