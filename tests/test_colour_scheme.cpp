@@ -452,19 +452,13 @@ private slots:
         form().State.ColorScheme.NumberColor = 0x0000AA; // changed behind the preview's back
 
         ModalAnswerer answerer;
-        QString directory;
-        QStringList filters;
-        answerer.then([&](QWidget* w) {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            directory = dialog->directory().absolutePath() + '/';
-            filters = dialog->nameFilters();
-            dialog->reject();
-        });
+        ModalAnswerer::FileDialogView opened;
+        answerer.chooseFile(QString(), &opened);
         colours().btnLoad->click();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(answerer.seen.back().title, QStringLiteral("Open file"));
-        QCOMPARE(directory, QString::fromStdString(sandbox_->homeDir()));
-        QCOMPARE(filters, (QStringList{"config file (*.conf)", "any file (*)"}));
+        QCOMPARE(opened.directory, QString::fromStdString(sandbox_->homeDir()));
+        QCOMPARE(opened.filters, (QStringList{"config file (*.conf)", "any file (*)"}));
         QCOMPARE(previewColours(colours()).NumberColor, 0x0000AA); // redrawn after a cancel too
 
         answerer.then([&](QWidget* w) { acceptFileDialog(qobject_cast<QFileDialog*>(w), QString::fromStdString(blue)); });
@@ -501,19 +495,13 @@ private slots:
         const std::string proposed = sandbox_->homeDir() + "color.conf";
 
         ModalAnswerer answerer;
-        QString directory;
-        QStringList selected;
-        answerer.then([&](QWidget* w) {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            directory = dialog->directory().absolutePath() + '/';
-            selected = dialog->selectedFiles();
-            static_cast<QDialog*>(dialog)->accept(); // the proposed name in the proposed directory
-        });
+        ModalAnswerer::FileDialogView opened;
+        answerer.chooseFile(QString::fromStdString(proposed), &opened); // the proposed name in the proposed directory
         colours().btnSave->click();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(answerer.seen.back().title, QStringLiteral("Save as ..."));
-        QCOMPARE(directory, QString::fromStdString(sandbox_->homeDir()));
-        QCOMPARE(selected, QStringList{QString::fromStdString(proposed)});
+        QCOMPARE(opened.directory, QString::fromStdString(sandbox_->homeDir()));
+        QCOMPARE(opened.selected, QStringList{QString::fromStdString(proposed)});
         QCOMPARE(fileBytes(proposed), std::string("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n"));
 
         // Over an existing file: No writes nothing and says nothing more; Yes replaces it.

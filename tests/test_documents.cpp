@@ -131,19 +131,13 @@ private slots:
         form().Memo1->clearText();
         form().Memo1->appendBytes("kept output");
         ModalAnswerer answerer;
-        QString directory;
-        QStringList filters;
-        answerer.then([&](QWidget* w) {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            directory = dialog->directory().absolutePath() + '/';
-            filters = dialog->nameFilters();
-            acceptFileDialog(dialog, QString::fromStdString(path));
-        });
+        ModalAnswerer::FileDialogView opened;
+        answerer.chooseFile(QString::fromStdString(path), &opened);
         form().speedOpen->click();
         QVERIFY(answerer.waitUntilAnswered());
-        QCOMPARE(directory, QString::fromStdString(sandbox_->homeDir()));
+        QCOMPARE(opened.directory, QString::fromStdString(sandbox_->homeDir()));
         QCOMPARE(answerer.seen.front().title, QStringLiteral("Open file"));
-        QCOMPARE(filters, (QStringList{"BASIC file (*.bas)", "any file (*)"}));
+        QCOMPARE(opened.filters, (QStringList{"BASIC file (*.bas)", "any file (*)"}));
         QCOMPARE(editor()->textBytes(), std::string("10 PRINT \"x\"\r\n"));
         QCOMPARE(form().State.CurrentFile, path);
         QCOMPARE(form().State.WorkingDir, sandbox_->homeDir() + "sub dir/");

@@ -69,15 +69,17 @@ void ModalAnswerer::pressButton(const QString& caption)
     });
 }
 
-void ModalAnswerer::chooseFile(const QString& path)
+void ModalAnswerer::chooseFile(const QString& path, FileDialogView* opened)
 {
-    then([path](QWidget* w) {
+    then([path, opened](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         if (!dialog) {
             if (auto* other = qobject_cast<QDialog*>(w))
                 other->reject();
             return;
         }
+        if (opened)
+            *opened = {dialog->directory().absolutePath() + '/', dialog->nameFilters(), dialog->selectedFiles()};
         if (path.isEmpty()) {
             dialog->reject();
             return;

@@ -46,8 +46,16 @@ public:
     void pressButton(QMessageBox::StandardButton button);
     // A message box, answered by pressing the button with this caption.
     void pressButton(const QString& caption);
-    // A QFileDialog, answered with a file name; an empty name cancels.
-    void chooseFile(const QString& path);
+    // What a file dialog showed when it opened: its directory (with a trailing '/'),
+    // its filters and the files selected in it.
+    struct FileDialogView {
+        QString directory;
+        QStringList filters;
+        QStringList selected;
+    };
+    // A QFileDialog, answered with a file name; an empty name cancels. What the dialog
+    // showed is kept in `opened` when a pointer is given.
+    void chooseFile(const QString& path, FileDialogView* opened = nullptr);
     // A QInputDialog, answered with OK and a text, or cancelled.
     void enterText(const QString& text);
     void cancelInput();
