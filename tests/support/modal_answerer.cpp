@@ -13,6 +13,23 @@
 #include <QLineEdit>
 #include <QTest>
 
+namespace {
+
+// The modal window as the dialog an answer expects; any other dialog is rejected, so
+// that a wrong answer fails the test instead of leaving a window open.
+template <typename Dialog>
+Dialog* expected(QWidget* w)
+{
+    auto* dialog = qobject_cast<Dialog*>(w);
+    if (!dialog) {
+        if (auto* other = qobject_cast<QDialog*>(w))
+            other->reject();
+    }
+    return dialog;
+}
+
+} // namespace
+
 void acceptFileDialog(QFileDialog* dialog, const QString& name)
 {
     // selectFile() leaves the name field alone while it has the focus, so type into it;
@@ -72,12 +89,9 @@ void ModalAnswerer::pressButton(const QString& caption)
 void ModalAnswerer::chooseFile(const QString& path, FileDialogView* opened)
 {
     then([path, opened](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        if (!dialog) {
-            if (auto* other = qobject_cast<QDialog*>(w))
-                other->reject();
+        auto* dialog = expected<QFileDialog>(w);
+        if (!dialog)
             return;
-        }
         if (opened)
             *opened = {dialog->directory().absolutePath() + '/', dialog->nameFilters(), dialog->selectedFiles()};
         if (path.isEmpty()) {
@@ -91,12 +105,9 @@ void ModalAnswerer::chooseFile(const QString& path, FileDialogView* opened)
 void ModalAnswerer::enterText(const QString& text)
 {
     then([text](QWidget* w) {
-        auto* dialog = qobject_cast<QInputDialog*>(w);
-        if (!dialog) {
-            if (auto* other = qobject_cast<QDialog*>(w))
-                other->reject();
+        auto* dialog = expected<QInputDialog>(w);
+        if (!dialog)
             return;
-        }
         dialog->setTextValue(text);
         dialog->accept();
     });
@@ -113,12 +124,9 @@ void ModalAnswerer::cancelInput()
 void ModalAnswerer::chooseColor(const QColor& colour, QColor* opened)
 {
     then([colour, opened](QWidget* w) {
-        auto* dialog = qobject_cast<QColorDialog*>(w);
-        if (!dialog) {
-            if (auto* other = qobject_cast<QDialog*>(w))
-                other->reject();
+        auto* dialog = expected<QColorDialog>(w);
+        if (!dialog)
             return;
-        }
         if (opened)
             *opened = dialog->currentColor();
         dialog->setCurrentColor(colour);
@@ -129,12 +137,9 @@ void ModalAnswerer::chooseColor(const QColor& colour, QColor* opened)
 void ModalAnswerer::chooseFont(const QFont& font, QFont* opened)
 {
     then([font, opened](QWidget* w) {
-        auto* dialog = qobject_cast<QFontDialog*>(w);
-        if (!dialog) {
-            if (auto* other = qobject_cast<QDialog*>(w))
-                other->reject();
+        auto* dialog = expected<QFontDialog>(w);
+        if (!dialog)
             return;
-        }
         if (opened)
             *opened = dialog->currentFont();
         dialog->setCurrentFont(font);
