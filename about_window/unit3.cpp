@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "about_window/unit3.h"
 
-#include "main_window/place_secondary_window.h"
+#include "toolkit/place_secondary_window.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "about_window/unit3.h"
 #include "app/application.h"
-#include "colour_window/unit4.h"
+#include "app/editor_windows.h"
 #include "main_window/unit1.h"
-#include "paths_window/unit2.h"
 #include "toolkit/folders.h"
 
 #include <QApplication>
@@ -19,13 +17,7 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         environment.arguments.emplace_back(argv[i]);
 
-    // The main window's start-up runs before the other windows exist.
-    TForm1 form1(std::move(environment));
-    TForm2 form2(&form1);
-    TForm3 form3(&form1);
-    TForm4 form4(&form1);
-    form1.setSecondaryWindows(&form2, &form3, &form4);
-
-    form1.show();
+    EditorWindows windows(std::move(environment));
+    windows.form1->show();
     return application.exec();
 }

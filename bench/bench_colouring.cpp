@@ -5,10 +5,10 @@
 // over the same bytes; (b) styling the whole
 // document through the editor against Scintilla's own FreeBASIC lexer in the same
 // editor; (c) after opening the document, Ctrl+End until the last screen is drawn.
-#include "colouring/basic_highlighter.h"
 #include "colouring/basic_scanner.h"
+#include "editor/basic_highlighter.h"
+#include "editor/source_editor.h"
 #include "toolkit/file_bytes.h"
-#include "toolkit/source_editor.h"
 
 #include "bench_timing.h"
 
@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const std::string text = readFileBytes(argv[1]);
-    const KeywordList keywords = KeywordList::fromFile(argv[2]);
+    const KeywordList keywords = KeywordList::fromFileBytes(readFileBytes(argv[2]));
     const double mb = text.size() / 1e6;
 
     // (a) The bare scanner, and memchr finding every line end of the same bytes.

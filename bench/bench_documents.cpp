@@ -3,14 +3,17 @@
 // writing (with fsync) of the same bytes, in the same run.
 //   bench_documents FILE KEYWORDS
 // Runs in a temporary program directory and home of its own.
+#include "editor/source_editor.h"
 #include "main_window/unit1.h"
-#include "toolkit/source_editor.h"
 
 #include "bench_timing.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,6 +49,18 @@ void plainWrite(const std::string& path, const std::string& bytes)
     ::close(fd);
 }
 
+// Open through the command: the file dialog is answered with the path as soon as it
+// shows, as a user would type it.
+void openThroughDialog(TForm1& form, const std::string& path)
+{
+    QTimer::singleShot(0, form.OpenDialog1, [&form, &path] {
+        if (auto* field = form.OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            field->setText(QString::fromStdString(path));
+        QMetaObject::invokeMethod(form.OpenDialog1, "accept", Qt::DirectConnection);
+    });
+    form.OpenDocument();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -70,7 +85,7 @@ int main(int argc, char** argv)
     const std::string source = argv[1];
     const double readPlain = bestSeconds(3, [&] { plainRead(source); });
     const double open = bestSeconds(3, [&] {
-        form.openChosenFile(source);
+        openThroughDialog(form, source);
         form.SynMemo1->viewport()->repaint();
     });
 
@@ -78,9 +93,10 @@ int main(int argc, char** argv)
     const std::string plainCopy = root + "plain.bas";
     const std::string saved = root + "saved.bas";
     const double writePlain = bestSeconds(3, [&] { plainWrite(plainCopy, bytes); });
+    form.State.CurrentFile = saved;
     const double save = bestSeconds(3, [&] {
         form.SynMemo1->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "x");
-        form.writeDocumentTo(saved);
+        form.SaveDocument();
     });
     std::printf("open_s=%.3f plain_read_s=%.3f save_s=%.3f plain_write_fsync_s=%.3f\n", open, readPlain, save, writePlain);
     return 0;

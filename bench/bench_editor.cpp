@@ -4,7 +4,7 @@
 //   bench_editor load ours|bare FILE
 //   bench_editor type ours|bare FILE [KEYS]   (KEYS per place, default 1000)
 // Prints one line of key=value figures.
-#include "toolkit/source_editor.h"
+#include "editor/source_editor.h"
 
 #include <Qsci/qsciscintilla.h>
 

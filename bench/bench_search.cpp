@@ -4,8 +4,8 @@
 //   bench_search FILE
 #include "bench_timing.h"
 
+#include "editor/text_search.h"
 #include "toolkit/file_bytes.h"
-#include "toolkit/text_search.h"
 
 #include <QString>
 

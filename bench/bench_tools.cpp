@@ -4,8 +4,8 @@
 // the drain plus a bare read-only QsciScintilla taking in the same text.
 //   bench_tools collect FILE           collection times, best of 3
 //   bench_tools whole ours|bare FILE   one whole run in a fresh process, with its peak memory
+#include "editor/output_pane.h"
 #include "main_window/unit1.h"
-#include "toolkit/output_pane.h"
 #include "tools/tool_output.h"
 #include "tools/tool_process.h"
 
@@ -77,8 +77,11 @@ int whole(bool ours, const std::string& file, int argc, char** argv)
         form.show();
         QApplication::processEvents();
         const double before = residentMiB();
+        // The interpreter is cat, and the document the output file: Run prints it.
+        form.State.InterpreterPath = "/bin/cat";
+        form.State.CurrentFile = file;
         const double seconds = bestSeconds(1, [&] {
-            form.RunTool("/bin/cat", ToolCommand{"/bin/cat", {file}, "cat"});
+            form.RunScript();
             form.Memo1->viewport()->repaint();
         });
         std::printf("whole_s=%.3f peak_growth_MiB=%.0f output_MiB=%.0f memory_ratio=%.2f\n", seconds, peakMiB() - before,

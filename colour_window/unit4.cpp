@@ -2,15 +2,16 @@
 #include "colour_window/unit4.h"
 
 #include "colouring/colour_file.h"
-#include "main_window/place_secondary_window.h"
+#include "editor/colour_values.h"
+#include "main_window/colour_files.h"
 #include "main_window/resource_strings.h"
 #include "main_window/unit1.h"
-#include "toolkit/colour_values.h"
 #include "toolkit/command_guard.h"
-#include "toolkit/file_dialogs.h"
 #include "toolkit/file_bytes.h"
+#include "toolkit/file_dialogs.h"
 #include "toolkit/message_boxes.h"
 #include "toolkit/native_string.h"
+#include "toolkit/place_secondary_window.h"
 
 #include <QColorDialog>
 #include <QEvent>

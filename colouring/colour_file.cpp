@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "colouring/colour_file.h"
 
-#include "toolkit/atomic_file.h"
-#include "toolkit/failure.h"
-#include "toolkit/file_bytes.h"
-
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 namespace {
@@ -118,7 +115,7 @@ private:
 // The colour file's bytes, read in blocks; byte 26 counts as the end of the file.
 class ColourFileReader {
 public:
-    explicit ColourFileReader(const std::string& path) : file_(path) {}
+    explicit ColourFileReader(const ColorFileSource& source) : source_(source) {}
 
     // The next byte without taking it, or -1 at the end of the file.
     int peek()
@@ -139,13 +136,13 @@ private:
     {
         if (ended_)
             return false;
-        filled_ = file_.read(buffer_.data(), buffer_.size());
+        filled_ = source_(buffer_.data(), buffer_.size());
         position_ = 0;
         ended_ = filled_ == 0;
         return !ended_;
     }
 
-    InputFile file_;
+    const ColorFileSource& source_;
     std::vector<char> buffer_ = std::vector<char>(64 * 1024);
     std::size_t position_ = 0;
     std::size_t filled_ = 0;
@@ -204,10 +201,10 @@ std::optional<ColorValue> convertColorToken(std::string_view token)
     return converter.result();
 }
 
-bool ReadColorFile(const std::string& path, ColorScheme& scheme)
+bool readColorFile(const ColorFileSource& source, ColorScheme& scheme)
 {
     try {
-        ColourFileReader reader(path);
+        ColourFileReader reader(source);
         const auto fields = fieldsOf(scheme);
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const std::optional<ColorValue> value = readValue(reader);
@@ -219,7 +216,7 @@ bool ReadColorFile(const std::string& path, ColorScheme& scheme)
                 skipRestOfLine(reader);
         }
         return true;
-    } catch (const Failure&) {
+    } catch (const std::exception&) {
         return false;
     }
 }
@@ -232,14 +229,4 @@ std::string colorFileText(const ColorScheme& scheme)
         text += "\r\n";
     }
     return text;
-}
-
-bool WriteColorFile(const std::string& path, const ColorScheme& scheme)
-{
-    try {
-        writeFileAtomically(path, colorFileText(scheme));
-        return true;
-    } catch (const Failure&) {
-        return false;
-    }
 }

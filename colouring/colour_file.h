@@ -3,6 +3,8 @@
 
 #include "colouring/colour_scheme.h"
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,16 +21,16 @@ inline constexpr std::string_view ColorFileName = "color.conf";
 // Returns nothing when the token does not convert.
 std::optional<ColorValue> convertColorToken(std::string_view token);
 
+// Where a colour file's bytes come from: fills up to `capacity` bytes of the buffer and
+// returns how many, 0 at the end; throws when the bytes cannot be read.
+using ColorFileSource = std::function<std::size_t(char* buffer, std::size_t capacity)>;
+
 // Reads a colour file into the scheme. Each value is the first token of its line;
 // blank lines are passed over, byte 26 ends the file, and values missing at the end
-// are 0. Every value replaces its field as soon as it is read, so a failure (a file
-// that cannot be opened or read, a token that does not convert) leaves the fields
-// before it read and the others as they were. Nothing after the sixth value is read.
-bool ReadColorFile(const std::string& path, ColorScheme& scheme);
+// are 0. Every value replaces its field as soon as it is read, so a failure (a source
+// that throws, a token that does not convert) leaves the fields before it read and
+// the others as they were. Nothing after the sixth value is read.
+bool readColorFile(const ColorFileSource& source, ColorScheme& scheme);
 
 // The bytes of a colour file for a scheme.
 std::string colorFileText(const ColorScheme& scheme);
-
-// Writes a scheme to a colour file, replacing an existing file atomically: a failed
-// write leaves the old file as it was.
-bool WriteColorFile(const std::string& path, const ColorScheme& scheme);

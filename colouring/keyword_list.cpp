@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "colouring/keyword_list.h"
 
-#include "toolkit/file_bytes.h"
-
 #include <algorithm>
 
 namespace {
@@ -89,11 +87,6 @@ KeywordList KeywordList::fromFileBytes(std::string_view bytes)
         }
     }
     return list;
-}
-
-KeywordList KeywordList::fromFile(const std::string& path)
-{
-    return fromFileBytes(readFileBytes(path));
 }
 
 bool KeywordList::contains(std::string_view upperWord) const

@@ -17,10 +17,6 @@ public:
     // CR LF, LF or CR (LF CR is two line ends), nothing trimmed, nothing converted.
     static KeywordList fromFileBytes(std::string_view bytes);
 
-    // Reads a keyword file. Throws Failure (Unable to open file "<path>") when it
-    // exists but cannot be read.
-    static KeywordList fromFile(const std::string& path);
-
     // A cheap hash of an upper-cased word (never empty): its length and three of its
     // bytes. Collisions are settled by comparing the bytes.
     static std::uint32_t hashWord(const char* word, std::size_t length)

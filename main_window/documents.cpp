@@ -2,6 +2,8 @@
 // The document commands, the close query and the last-document file.
 #include "main_window/unit1.h"
 
+#include "editor/output_pane.h"
+#include "editor/source_editor.h"
 #include "main_window/last_document_file.h"
 #include "main_window/resource_strings.h"
 #include "toolkit/atomic_file.h"
@@ -10,9 +12,7 @@
 #include "toolkit/file_bytes.h"
 #include "toolkit/folders.h"
 #include "toolkit/message_boxes.h"
-#include "toolkit/output_pane.h"
 #include "toolkit/native_string.h"
-#include "toolkit/source_editor.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -32,10 +32,8 @@ void TForm1::NewDocument()
         SynMemo1->clearText();
         Memo1->clearText();
         State.CurrentFile.clear();
-        speedRunApp->setEnabled(false);
-        menuRunApp->setEnabled(false);
-        speedCompile->setEnabled(false);
-        menuCompile->setEnabled(false);
+        setToolCommandEnabled(ToolCommandKind::Run, false);
+        setToolCommandEnabled(ToolCommandKind::Make, false);
     }
     UpdateStatusLine();
 }
@@ -78,10 +76,10 @@ void TForm1::SaveDocument()
 
 void TForm1::SaveDocumentAs()
 {
-    saveDocumentAs();
+    chooseNameAndSave();
 }
 
-bool TForm1::saveDocumentAs()
+bool TForm1::chooseNameAndSave()
 {
     SaveDialog1->setDirectory(pathToQt(State.HomeDir));
     SaveDialog1->selectFile(pathToQt(State.CurrentFile));
@@ -96,8 +94,7 @@ bool TForm1::saveDocumentAs()
     State.WorkingDir = directoryPart(State.CurrentFile);
     setCurrentDirectory(State.WorkingDir);
     UpdateStatusLine();
-    speedRunApp->setEnabled(false);
-    menuRunApp->setEnabled(false);
+    setToolCommandEnabled(ToolCommandKind::Run, false);
     EnableToolCommands();
     return true;
 }
@@ -109,7 +106,7 @@ void TForm1::FormCloseQuery(bool& canClose)
         switch (askAboutChanges()) {
         case QuestionAnswer::Yes:
             // The window closes only once the changes are safely written.
-            runCommand(this, [this, &canClose] { canClose = saveDocumentAs(); });
+            runCommand(this, [this, &canClose] { canClose = chooseNameAndSave(); });
             break;
         case QuestionAnswer::No:
             canClose = true;

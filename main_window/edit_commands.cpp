@@ -2,9 +2,9 @@
 // Cut, Copy, Paste, Undo and Search on the source editor.
 #include "main_window/unit1.h"
 
+#include "editor/source_editor.h"
+#include "editor/text_search.h"
 #include "toolkit/native_string.h"
-#include "toolkit/source_editor.h"
-#include "toolkit/text_search.h"
 
 #include <QInputDialog>
 
@@ -43,10 +43,8 @@ void TForm1::SearchDocument()
         State.LastSearchText = entered.toStdString();
 
     // Forward from the caret to the end; no wrap-around.
-    const long from = SynMemo1->caretPosition();
-    const long rest = SynMemo1->SendScintilla(QsciScintillaBase::SCI_GETLENGTH) - from;
-    const auto* text = reinterpret_cast<const char*>(SynMemo1->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, from, rest));
-    const auto match = findIgnoringCase(std::string_view(text, static_cast<std::size_t>(rest)), 0, State.LastSearchText);
+    const auto from = static_cast<std::size_t>(SynMemo1->caretPosition());
+    const auto match = findIgnoringCase(SynMemo1->textView(), from, State.LastSearchText);
     if (match)
-        SynMemo1->selectMatch(from + static_cast<long>(match->first), from + static_cast<long>(match->second));
+        SynMemo1->selectMatch(static_cast<long>(match->first), static_cast<long>(match->second));
 }

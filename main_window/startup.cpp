@@ -3,13 +3,15 @@
 #include "main_window/unit1.h"
 
 #include "colouring/colour_file.h"
+#include "editor/output_pane.h"
+#include "editor/source_editor.h"
+#include "main_window/colour_files.h"
 #include "main_window/resource_strings.h"
+#include "toolkit/application_names.h"
 #include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/folders.h"
 #include "toolkit/message_boxes.h"
-#include "toolkit/output_pane.h"
-#include "toolkit/source_editor.h"
 #include "tools/tool_files.h"
 
 #include <QAction>
@@ -41,7 +43,7 @@ void TForm1::FormCreate()
 
     // A keyword file that exists but cannot be read throws here and ends start-up.
     if (isExistingFile("keywords.txt"))
-        Keywords = KeywordList::fromFile("keywords.txt");
+        Keywords = KeywordList::fromFileBytes(readFileBytes("keywords.txt"));
     else
         showInformation(this, "Keywords.txt not found!");
 
@@ -118,12 +120,15 @@ void TForm1::DiscoverTools()
 
 void TForm1::EnableToolCommands()
 {
-    if (!State.InterpreterPath.empty() && !State.CurrentFile.empty()) {
-        speedRunApp->setEnabled(true);
-        menuRunApp->setEnabled(true);
-    }
-    if (!State.BinderPath.empty() && !State.CurrentFile.empty() && !State.InterpreterPath.empty()) {
-        speedCompile->setEnabled(true);
-        menuCompile->setEnabled(true);
-    }
+    if (!State.InterpreterPath.empty() && !State.CurrentFile.empty())
+        setToolCommandEnabled(ToolCommandKind::Run, true);
+    if (!State.BinderPath.empty() && !State.CurrentFile.empty() && !State.InterpreterPath.empty())
+        setToolCommandEnabled(ToolCommandKind::Make, true);
+}
+
+void TForm1::setToolCommandEnabled(ToolCommandKind command, bool enabled)
+{
+    const bool run = command == ToolCommandKind::Run;
+    (run ? speedRunApp : speedCompile)->setEnabled(enabled);
+    (run ? menuRunApp : menuCompile)->setEnabled(enabled);
 }

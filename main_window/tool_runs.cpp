@@ -2,11 +2,11 @@
 // Running a script with the interpreter and making an executable with the binder.
 #include "main_window/unit1.h"
 
+#include "editor/output_pane.h"
+#include "editor/source_editor.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/folders.h"
 #include "toolkit/native_string.h"
-#include "toolkit/output_pane.h"
-#include "toolkit/source_editor.h"
 #include "toolkit/stop_box.h"
 #include "tools/tool_output.h"
 #include "tools/tool_process.h"

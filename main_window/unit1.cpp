@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window/unit1.h"
 
-#include "about_window/unit3.h"
-#include "colouring/basic_highlighter.h"
-#include "colour_window/unit4.h"
+#include "editor/basic_highlighter.h"
+#include "editor/output_pane.h"
+#include "editor/source_editor.h"
 #include "main_window/status_line.h"
-#include "paths_window/unit2.h"
 #include "toolkit/command_guard.h"
 #include "toolkit/file_dialogs.h"
 #include "toolkit/native_string.h"
-#include "toolkit/source_editor.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFrame>
@@ -20,7 +19,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include "toolkit/output_pane.h"
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -105,7 +103,7 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::setSecondaryWindows(TForm2* paths, TForm3* about, TForm4* colours)
+void TForm1::setSecondaryWindows(QDialog* paths, QDialog* about, QDialog* colours)
 {
     form2_ = paths;
     form3_ = about;

@@ -3,14 +3,15 @@
 
 #include "colouring/keyword_list.h"
 #include "main_window/editor_state.h"
-#include "tools/command_lines.h"
 #include "toolkit/message_boxes.h"
+#include "tools/command_lines.h"
 
 #include <QFont>
 #include <QMainWindow>
 
 class QAction;
 class QCloseEvent;
+class QDialog;
 class QFileDialog;
 class QFontDialog;
 class QFrame;
@@ -22,9 +23,6 @@ class OutputPane;
 class QStatusBar;
 class QToolButton;
 class SourceEditor;
-class TForm2;
-class TForm3;
-class TForm4;
 
 // The main window: tool bar, source editor, output pane and status line, with the
 // menus and the pop-up menu that bind every command.
@@ -35,8 +33,9 @@ public:
     explicit TForm1(StartupEnvironment environment, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The paths, about and colour options windows, created after this one.
-    void setSecondaryWindows(TForm2* paths, TForm3* about, TForm4* colours);
+    // The paths, about and colour options windows, created after this one; the menu
+    // and the tool bar show them modally.
+    void setSecondaryWindows(QDialog* paths, QDialog* about, QDialog* colours);
 
     EditorState State;
     KeywordList Keywords;
@@ -105,11 +104,9 @@ public:
     void UndoLastEdit();
     void SearchDocument();
 
-    // External tools. RunTool makes the tool's directory current, runs the command to
-    // its end and appends what it printed to the output pane.
+    // External tools.
     void RunScript();
     void MakeExecutable();
-    void RunTool(const std::string& toolPath, const ToolCommand& command);
 
     // Pushes State.ColorScheme into the editor and its colouring.
     void ApplyColorScheme();
@@ -122,11 +119,6 @@ public:
     void FormCloseQuery(bool& canClose);
     void ReadLastDocumentFile();
     void WriteLastDocumentFile();
-
-    // Open's steps after the dialog: load the file, take its name and directory.
-    void openChosenFile(const std::string& path);
-    // Writes the document to a file, replacing it atomically, and marks it saved.
-    void writeDocumentTo(const std::string& path);
 
     // Handlers.
     void FormCreate();
@@ -143,12 +135,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    enum class ToolCommandKind { Run, Make };
+
     void createToolBar();
     void createDialogs();
-    // The unsaved-changes question.
-    QuestionAnswer askAboutChanges();
-    // Save as, telling whether the document was written.
-    bool saveDocumentAs();
     void createMenus();
     void createEditorPopupMenu();
     void connectCommands();
@@ -157,11 +147,25 @@ private:
     void loadStartupDocument();
     // Reads color.conf from the program's directory, when there is one.
     void loadStartupColours();
+    // Enables or disables a tool command's menu item and tool bar button together.
+    void setToolCommandEnabled(ToolCommandKind command, bool enabled);
+
+    // The unsaved-changes question.
+    QuestionAnswer askAboutChanges();
+    // Open's steps after the dialog: load the file, take its name and directory.
+    void openChosenFile(const std::string& path);
+    // Asks for a name and writes the document under it; true when it was written.
+    bool chooseNameAndSave();
+    // Writes the document to a file, replacing it atomically, and marks it saved.
+    void writeDocumentTo(const std::string& path);
+    // Makes the tool's directory current, runs the command to its end and appends
+    // what it printed to the output pane.
+    void RunTool(const std::string& toolPath, const ToolCommand& command);
 
     StartupEnvironment environment_;
     QLabel* statusText_ = nullptr;
-    TForm2* form2_ = nullptr;
-    TForm3* form3_ = nullptr;
-    TForm4* form4_ = nullptr;
+    QDialog* form2_ = nullptr;
+    QDialog* form3_ = nullptr;
+    QDialog* form4_ = nullptr;
     QFont lastChosenFont_; // the platform's default until a font is confirmed
 };

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "paths_window/unit2.h"
 
-#include "main_window/place_secondary_window.h"
 #include "main_window/unit1.h"
 #include "toolkit/command_guard.h"
 #include "toolkit/file_dialogs.h"
 #include "toolkit/folders.h"
 #include "toolkit/native_string.h"
+#include "toolkit/place_secondary_window.h"
 
 #include <QAction>
 #include <QFileDialog>

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Colour files, the start-up colours, the font command and the colour options window.
-#include "editor_windows.h"
+#include "app/editor_windows.h"
+#include "colour_window/unit4.h"
+#include "main_window/unit1.h"
 #include "modal_answerer.h"
 #include "sandbox.h"
 
 #include "colouring/colour_file.h"
+#include "editor/source_editor.h"
+#include "main_window/colour_files.h"
 #include "toolkit/file_bytes.h"
-#include "toolkit/source_editor.h"
 
 #include <QAction>
 #include <QColorDialog>

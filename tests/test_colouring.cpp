@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The BASIC colouring rules: lines into tokens, keyword files into keywords, and the
 // styles the real editor holds for a coloured line.
-#include "colouring/basic_highlighter.h"
 #include "colouring/basic_scanner.h"
-#include "toolkit/source_editor.h"
+#include "editor/basic_highlighter.h"
+#include "editor/source_editor.h"
 
 #include <QTest>
 

@@ -1,20 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // New, Open, Save, Save as, the close query and the last-document file, through the
 // real menus and dialogs.
-#include "editor_windows.h"
+#include "app/editor_windows.h"
+#include "editor/output_pane.h"
+#include "main_window/unit1.h"
 #include "modal_answerer.h"
 #include "sandbox.h"
 
+#include "editor/source_editor.h"
 #include "toolkit/folders.h"
 #include "toolkit/message_boxes.h"
-#include "toolkit/source_editor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include "toolkit/output_pane.h"
 #include <QTest>
 #include <QToolButton>
 

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cut, Copy, Paste, Undo and Search through the real menus and the real input box,
 // and the search itself on text with every kind of case and line end.
-#include "editor_windows.h"
+#include "app/editor_windows.h"
+#include "main_window/unit1.h"
 #include "modal_answerer.h"
 #include "sandbox.h"
 
-#include "toolkit/source_editor.h"
-#include "toolkit/text_search.h"
+#include "editor/source_editor.h"
+#include "editor/text_search.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Plain logic with no widget: message texts, placement, the status line, files and folders.
 #include "colouring/keyword_list.h"
+#include "editor/editor_text_rules.h"
+#include "editor/line_marks.h"
 #include "main_window/status_line.h"
 #include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/folders.h"
-#include "toolkit/line_marks.h"
-#include "toolkit/editor_text_rules.h"
 #include "toolkit/window_placement.h"
 #include "tools/tool_files.h"
 

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: layout and names, the status line, secondary windows, Quit.
-#include "editor_windows.h"
+#include "about_window/unit3.h"
+#include "app/editor_windows.h"
+#include "editor/output_pane.h"
+#include "main_window/unit1.h"
 #include "modal_answerer.h"
 #include "sandbox.h"
 
 #include "app/application.h"
-#include "toolkit/source_editor.h"
+#include "editor/source_editor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,7 +16,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include "toolkit/output_pane.h"
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>

@@ -3,9 +3,9 @@
 // colours, and documents byte for byte. Real key and mouse events go to the widget.
 #include "sandbox.h"
 
-#include "toolkit/colour_values.h"
-#include "toolkit/editor_key_map.h"
-#include "toolkit/source_editor.h"
+#include "editor/colour_values.h"
+#include "editor/editor_key_map.h"
+#include "editor/source_editor.h"
 
 #include <QApplication>
 #include <QClipboard>

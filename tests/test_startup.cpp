@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the main window: state, messages, tools, the command-line document.
-#include "editor_windows.h"
+#include "app/editor_windows.h"
+#include "editor/output_pane.h"
+#include "main_window/unit1.h"
 #include "modal_answerer.h"
 #include "sandbox.h"
 
+#include "editor/source_editor.h"
 #include "toolkit/folders.h"
 #include "toolkit/message_boxes.h"
-#include "toolkit/source_editor.h"
 
 #include <QAction>
 #include <QApplication>
-#include "toolkit/output_pane.h"
 #include <QTest>
 #include <QToolButton>
 

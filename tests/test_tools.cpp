@@ -2,16 +2,18 @@
 // External tools: command lines, output text, running a script, making an executable,
 // stopping a run, and the paths window. The tools are small shell scripts written by
 // the tests; the end-to-end run uses Debian's yabasic.
-#include "editor_windows.h"
+#include "app/editor_windows.h"
+#include "main_window/unit1.h"
 #include "modal_answerer.h"
+#include "paths_window/unit2.h"
 #include "sandbox.h"
 
+#include "editor/output_pane.h"
+#include "editor/source_editor.h"
 #include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/folders.h"
 #include "toolkit/message_boxes.h"
-#include "toolkit/output_pane.h"
-#include "toolkit/source_editor.h"
 #include "toolkit/stop_box.h"
 #include "tools/command_lines.h"
 #include "tools/tool_output.h"
@@ -93,7 +95,11 @@ class TestTools : public QObject {
     std::string openDocument(const std::string& relativePath, const std::string& text)
     {
         const std::string path = sandbox_->writeFile(relativePath, QByteArray::fromStdString(text));
-        form().openChosenFile(path);
+        ModalAnswerer answerer;
+        answerer.chooseFile(QString::fromStdString(path));
+        form().OpenDocument();
+        if (!answerer.unexpected.isEmpty() || form().State.CurrentFile != path)
+            qFatal("the document %s did not open", path.c_str());
         return path;
     }
     void pressF5(Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(&editor(), Qt::Key_F5, modifiers); }
@@ -255,13 +261,18 @@ private slots:
         start();
         const std::string tool = writeTool("program/tools/vornicbasic.exe");
         form().State.InterpreterPath = tool;
-        ModalAnswerer answerer;
-        // Untitled, even when modified.
-        QTest::keyClicks(&editor(), "x");
-        pressF5();
-        pressF7();
+        {
+            ModalAnswerer answerer;
+            // Untitled, even when modified.
+            QTest::keyClicks(&editor(), "x");
+            pressF5();
+            pressF7();
+            QVERIFY(answerer.seen.isEmpty());
+        }
         // Named, not modified, but gone from the disk.
+        editor().clearText();
         const std::string document = openDocument("home/gone.bas", "1\n");
+        ModalAnswerer answerer;
         const std::string workingDir = currentDirectory();
         ::unlink(document.c_str());
         pressF5();

@@ -5,10 +5,6 @@
 #include <string>
 #include <string_view>
 
-// The program's name: the application title, the caption of every message box and
-// the name of the per-user configuration folder.
-inline constexpr const char* ApplicationTitle = "TembraBASIC-Editor";
-
 // A failure that the command running into it does not handle itself. It ends that
 // command at once; the command guard (command_guard.h) shows it in the error box.
 class Failure : public std::runtime_error {

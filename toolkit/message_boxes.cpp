@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/message_boxes.h"
 
+#include "toolkit/application_names.h"
 #include "toolkit/failure.h"
 #include "toolkit/native_string.h"
 

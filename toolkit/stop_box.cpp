@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/stop_box.h"
 
-#include "toolkit/failure.h"
+#include "toolkit/application_names.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // Cut, copy and paste. Other programs see plain text; pasting back into the editor
 // keeps the selection mode: QScintilla marks column blocks itself, and whole-lines
 // pieces carry a format of our own.
-#include "toolkit/source_editor.h"
+#include "editor/source_editor.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolkit/colour_values.h"
+#include "editor/colour_values.h"
 
 namespace {
 

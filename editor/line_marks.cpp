@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolkit/line_marks.h"
+#include "editor/line_marks.h"
 
 #include <algorithm>
 

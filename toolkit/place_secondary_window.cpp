@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "main_window/place_secondary_window.h"
+#include "toolkit/place_secondary_window.h"
 
 #include "toolkit/window_placement.h"
 

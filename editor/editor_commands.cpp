@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The source editor's key-map commands: caret moves, selections, editing, bookmarks.
-#include "toolkit/source_editor.h"
+#include "editor/source_editor.h"
 
-#include "toolkit/editor_text_rules.h"
+#include "editor/editor_text_rules.h"
 
 namespace {
 
-constexpr int TabWidth = 8;
 constexpr int BlockIndentWidth = 2;
 // The caret may stand past the end of a line up to this column, or one column past
 // the longest line when that is further.

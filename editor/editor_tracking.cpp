@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the source editor keeps up with as the text changes: change bars, lines whose
 // trailing blanks are due for trimming, the line-number width, the bold brackets.
-#include "toolkit/source_editor.h"
+#include "editor/source_editor.h"
 
-#include "toolkit/editor_text_rules.h"
+#include "editor/editor_text_rules.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The source editor's keyboard and mouse: the key map goes first, then typing; the
 // mouse map of press, drag, multiple clicks, pop-up menu and wheel.
-#include "toolkit/source_editor.h"
+#include "editor/source_editor.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolkit/text_search.h"
+#include "editor/text_search.h"
 
 #include <QChar>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolkit/editor_accessibility.h"
+#include "editor/editor_accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolkit/output_pane.h"
+#include "editor/output_pane.h"
 
-#include "toolkit/editor_accessibility.h"
+#include "editor/editor_accessibility.h"
 
 #include <QAccessible>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The source editor: set-up, colours and font, the document, the caret.
-#include "toolkit/source_editor.h"
+#include "editor/source_editor.h"
 
-#include "toolkit/colour_values.h"
-#include "toolkit/editor_accessibility.h"
+#include "editor/colour_values.h"
+#include "editor/editor_accessibility.h"
 #include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"
 
@@ -24,7 +24,6 @@ constexpr int MarginPadAfter = 4;
 constexpr int MarginSeparator = 5;
 constexpr int MarginSeparatorLine = 6;
 
-constexpr int TabWidth = 8;
 constexpr std::size_t LoadBlockSize = 1 << 20;
 constexpr std::size_t TypingRoom = 256 << 10;
 
@@ -322,9 +321,14 @@ void SourceEditor::resetDocument(bool removeText)
 
 std::string SourceEditor::textBytes() const
 {
+    return std::string(textView());
+}
+
+std::string_view SourceEditor::textView() const
+{
     const long length = SendScintilla(SCI_GETLENGTH);
     const auto* data = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
-    return std::string(data, static_cast<std::size_t>(length));
+    return {data, static_cast<std::size_t>(length)};
 }
 
 std::string_view SourceEditor::textForSaving()
@@ -342,9 +346,7 @@ std::string_view SourceEditor::textForSaving()
         SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, place.virtualSpace);
         SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, place.virtualSpace);
     }
-    const long length = SendScintilla(SCI_GETLENGTH);
-    const auto* data = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
-    return {data, static_cast<std::size_t>(length)};
+    return textView();
 }
 
 void SourceEditor::markSaved()

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolkit/editor_key_map.h"
+#include "editor/editor_key_map.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 
 #include "colouring/colour_scheme.h"
 #include "colouring/token_kind.h"
-#include "toolkit/editor_key_map.h"
-#include "toolkit/line_marks.h"
+#include "editor/editor_key_map.h"
+#include "editor/line_marks.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -31,6 +31,9 @@ public:
     enum class SelectionMode { Normal, Column, Lines };
     enum class LineChange { None, Modified, Saved };
 
+    // Columns between tab stops.
+    static constexpr int TabWidth = 8;
+
     explicit SourceEditor(QWidget* parent = nullptr);
 
     // The caret's line and column, both counted from 1; the column counts tabs
@@ -47,6 +50,8 @@ public:
     void clearText();
     // The text exactly as held.
     std::string textBytes() const;
+    // The same without a copy; the view holds until the text next changes.
+    std::string_view textView() const;
     // The text as it is written to a file: edited lines without trailing blanks (the
     // caret keeps its column). The view holds until the text next changes.
     std::string_view textForSaving();

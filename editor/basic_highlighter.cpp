@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "colouring/basic_highlighter.h"
+#include "editor/basic_highlighter.h"
 
-#include "toolkit/source_editor.h"
+#include "editor/source_editor.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolkit/editor_text_rules.h"
+#include "editor/editor_text_rules.h"
 
 namespace {
 
