@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -112,7 +113,14 @@ void BasicScanner::scan(std::string_view text, Sink&& sink) const
                     if (keywords_->containsPacked(upperCasePacked(packed)))
                         kind = TokenKind::Keyword;
                 } else {
-                    char upper[KeywordList::MaxKeywordLength];
+                    // Words longer than the buffer are rare: they take a copy of their own.
+                    char buffer[KeywordList::LengthBits];
+                    std::string longWord;
+                    char* upper = buffer;
+                    if (length > sizeof buffer) {
+                        longWord.resize(length);
+                        upper = longWord.data();
+                    }
                     for (std::size_t k = 0; k < length; ++k)
                         upper[k] = static_cast<char>(t.upper[bytes[start + k]]);
                     if (keywords_->contains(std::string_view(upper, length)))

@@ -56,13 +56,16 @@ std::vector<std::string_view> splitLines(std::string_view bytes)
 KeywordList KeywordList::fromFileBytes(std::string_view bytes)
 {
     KeywordList list;
-    for (std::string_view line : splitLines(bytes)) {
-        const auto place = std::lower_bound(list.entries_.begin(), list.entries_.end(), line,
-                                            [](const std::string& entry, std::string_view key) { return lessIgnoringCase(entry, key); });
-        if (place != list.entries_.end() && !lessIgnoringCase(line, *place))
-            continue; // equal ignoring case to an earlier line
-        list.entries_.insert(place, std::string(line));
-    }
+    // A stable sort keeps lines that are equal ignoring case in file order, so the
+    // first of them is the one kept.
+    std::vector<std::string_view> lines = splitLines(bytes);
+    std::stable_sort(lines.begin(), lines.end(), lessIgnoringCase);
+    const auto last = std::unique(lines.begin(), lines.end(), [](std::string_view a, std::string_view b) {
+        return !lessIgnoringCase(a, b) && !lessIgnoringCase(b, a);
+    });
+    list.entries_.reserve(static_cast<std::size_t>(last - lines.begin()));
+    for (auto line = lines.begin(); line != last; ++line)
+        list.entries_.emplace_back(*line);
     std::size_t capacity = 16;
     while (capacity < list.entries_.size() * 2)
         capacity *= 2;
@@ -70,10 +73,10 @@ KeywordList KeywordList::fromFileBytes(std::string_view bytes)
     list.packedSlots_.assign(capacity, 0);
     for (std::size_t index = 0; index < list.entries_.size(); ++index) {
         const std::string& entry = list.entries_[index];
-        if (!hasUpperWordShape(entry) || entry.size() > MaxKeywordLength)
+        if (!hasUpperWordShape(entry))
             continue;
         list.longest_ = std::max(list.longest_, entry.size());
-        list.lengthsByFirstByte_[static_cast<unsigned char>(entry[0])] |= std::uint64_t(1) << (entry.size() - 1);
+        list.lengthsByFirstByte_[static_cast<unsigned char>(entry[0])] |= lengthBit(entry.size());
         std::size_t slot = (hashWord(entry.data(), entry.size()) >> 8) & (capacity - 1);
         while (list.slots_[slot] >= 0)
             slot = (slot + 1) & (capacity - 1);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,15 +26,16 @@ public:
         return ((static_cast<std::uint32_t>(length) << 24) ^ (byte(0) << 16) ^ (byte(length / 2) << 8) ^ byte(length - 1)) *
                2654435761u;
     }
-    // No entry longer than this is looked up.
-    static constexpr std::size_t MaxKeywordLength = 64;
+    // Entries up to this length are told apart by length at the first test; longer
+    // ones share one bit there and are settled by the lookup.
+    static constexpr std::size_t LengthBits = 64;
 
     // Whether an upper-cased word is a keyword.
     bool contains(std::string_view upperWord) const;
     // Whether some entry has this first byte and length: most words are settled here.
     bool mayMatch(unsigned char firstByte, std::size_t length) const
     {
-        return length > 0 && length <= longest_ && ((lengthsByFirstByte_[firstByte] >> (length - 1)) & 1);
+        return length > 0 && length <= longest_ && (lengthsByFirstByte_[firstByte] & lengthBit(length));
     }
 
     // The same, with the word's hash already taken (the scanner's hot path).
@@ -73,6 +75,11 @@ public:
     const std::vector<std::string>& entries() const { return entries_; }
 
 private:
+    static std::uint64_t lengthBit(std::size_t length)
+    {
+        return std::uint64_t(1) << (std::min(length, LengthBits) - 1);
+    }
+
     std::vector<std::string> entries_;
     // The entries that have the shape of an upper-case word (only they can match), in
     // an open-addressed table of indexes into entries_ (-1: empty).
@@ -80,7 +87,7 @@ private:
     // The same entries of up to eight bytes, packed, in a table of their own (0: empty).
     std::vector<std::uint64_t> packedSlots_ = std::vector<std::uint64_t>(1, 0);
     std::size_t longest_ = 0;
-    // For each first byte, bit n - 1 set when an entry of n bytes starts with it: most
-    // words are settled by this alone.
+    // For each first byte, bit n - 1 set when an entry of n bytes starts with it (the
+    // last bit: of LengthBits bytes or more): most words are settled by this alone.
     std::uint64_t lengthsByFirstByte_[256] = {};
 };

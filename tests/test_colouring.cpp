@@ -132,6 +132,14 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << QStringList{} << QStringList{"PRINT"};
         QTest::newRow("LEFT$ never matches") << QByteArray("LEFT$") << QStringList{} << QStringList{"LEFT"};
         QTest::newRow("entries of word bytes") << QByteArray("_X1-?!\nEND-IF") << QStringList{"_x1-?!", "end-if"} << QStringList{};
+        // Entries of any length match; lengths of 64 bytes and more share one quick test.
+        const QByteArray long64 = "L" + QByteArray(63, 'O');
+        const QByteArray long65 = "L" + QByteArray(64, 'O');
+        const QByteArray long300 = "L" + QByteArray(298, 'O') + "NG";
+        QTest::newRow("long entries") << long64 + "\n" + long65 + "\n" + long300
+                                      << QStringList{QString(long64), QString(long65).toLower(), QString(long300)}
+                                      << QStringList{"L" + QString(65, 'O'), "L" + QString(298, 'O') + "NK",
+                                                     "L" + QString(297, 'O') + "NG"};
     }
     void keywordFiles()
     {

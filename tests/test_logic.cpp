@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <map>
+#include <random>
+
 #include <fstream>
 #include <sys/stat.h>
 
@@ -169,6 +173,49 @@ private slots:
         QVERIFY(!KeywordList::fromFileBytes("print\nPRINT\n").contains("PRINT"));
         QVERIFY(KeywordList::fromFileBytes("").entries().empty());
         QCOMPARE(KeywordList::fromFileBytes("A\n\rB").entries().size(), std::size_t(3)); // LF CR: two line ends
+    }
+
+    void keywordFileOrderDoesNotMatter()
+    {
+        // 20,000 entries, with a twin differing in case for every tenth: in ascending,
+        // descending and shuffled order the list is the same, and of two twins the one
+        // that comes first in the file is kept.
+        std::vector<std::string> lines;
+        for (int i = 0; i < 20000; ++i) {
+            lines.push_back("KW" + std::to_string(100000 + i));
+            if (i % 10 == 0)
+                lines.push_back("kw" + std::to_string(100000 + i));
+        }
+        const auto build = [](const std::vector<std::string>& ordered) {
+            std::string file;
+            for (const std::string& line : ordered)
+                file += line + "\n";
+            return KeywordList::fromFileBytes(file);
+        };
+        const KeywordList ascending = build(lines);
+        QCOMPARE(ascending.entries().size(), std::size_t(20000));
+        QVERIFY(ascending.contains("KW100010"));
+
+        std::vector<std::string> descending(lines.rbegin(), lines.rend());
+        const KeywordList fromDescending = build(descending);
+        QCOMPARE(fromDescending.entries().size(), std::size_t(20000));
+        QCOMPARE(fromDescending.entries()[10], std::string("kw100010")); // the lower-case twin came first
+        QVERIFY(!fromDescending.contains("KW100010"));
+        QVERIFY(fromDescending.contains("KW100011"));
+
+        std::vector<std::string> shuffled = lines;
+        std::mt19937 random(7);
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        std::map<std::string, std::string> firstTwin; // by number: the line that came first
+        for (const std::string& line : shuffled)
+            firstTwin.emplace(line.substr(2), line);
+        const KeywordList fromShuffled = build(shuffled);
+        QCOMPARE(fromShuffled.entries().size(), std::size_t(20000));
+        for (std::size_t i = 0; i < fromShuffled.entries().size(); ++i) {
+            const std::string& entry = fromShuffled.entries()[i];
+            QCOMPARE(entry.substr(2), ascending.entries()[i].substr(2));
+            QCOMPARE(entry, firstTwin[entry.substr(2)]);
+        }
     }
 
     void lineMarksFollowTheLines()
