@@ -418,6 +418,42 @@ echo never
         QVERIFY(answerer.unexpected.isEmpty());
     }
 
+    void stopEndsARunWhoseDaemonHoldsTheOutput()
+    {
+        // The tool starts a daemon that leaves its process group and keeps standard
+        // output open, then ends. The run is not over while the output is open, so the
+        // box stays up; Stop ends it at once with what was printed.
+        start();
+        const std::string tool = writeTool("program/vornicbasic.exe", R"sh(#!/bin/sh
+echo before
+setsid sh -c 'echo $$ > "$0/daemon"; exec sleep 40' "$(dirname "$0")" &
+while [ ! -s "$(dirname "$0")/daemon" ]; do sleep 0.01; done
+)sh");
+        form().State.InterpreterPath = tool;
+        openDocument("home/daemon.bas", "1\n");
+        form().show();
+        ModalAnswerer answerer;
+        QElapsedTimer sinceStop;
+        answerer.then([&](QWidget* w) {
+            auto* box = qobject_cast<StopBox*>(w);
+            QVERIFY(box);
+            // The tool itself has ended by now; the box stays while the daemon holds on.
+            QTest::qWait(300);
+            QVERIFY(box->isVisible());
+            sinceStop.start();
+            box->stopButton->click();
+        });
+        pressF5();
+        const qint64 stopToEnd = sinceStop.elapsed();
+        QVERIFY(answerer.waitUntilAnswered());
+        QVERIFY(answerer.unexpected.isEmpty());
+        const pid_t daemon = std::stoi(besideTool(tool, "daemon"));
+        ::kill(daemon, SIGKILL);
+        QVERIFY2(stopToEnd < 500, std::to_string(stopToEnd).c_str());
+        QCOMPARE(memo(), std::string("before\r\n"));
+        QCOMPARE(form().State.LastToolOutput, std::string("before\r\n"));
+    }
+
     void endToEndWithYabasic()
     {
         if (!isExistingFile("/usr/bin/yabasic"))

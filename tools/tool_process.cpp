@@ -66,15 +66,19 @@ int processEndFd(pid_t pid)
 }
 
 // Reads what is there now, into the blocks or (without blocks) into the scratch
-// buffer to be thrown away. Returns false at the end of the output.
+// buffer to be thrown away, up to a bound, so that a writer faster than the reader
+// cannot keep the collector from looking at anything else. Returns false at the end
+// of the output.
 bool drain(int fd, OutputBlocks* into, std::vector<char>& scratch)
 {
-    for (;;) {
+    constexpr std::size_t Bound = 16 << 20;
+    for (std::size_t taken = 0; taken < Bound;) {
         const std::span<char> space = into ? into->freeSpace() : std::span<char>(scratch);
         const ssize_t got = ::read(fd, space.data(), space.size());
         if (got > 0) {
             if (into)
                 into->commit(static_cast<std::size_t>(got));
+            taken += static_cast<std::size_t>(got);
             continue;
         }
         if (got == 0)
@@ -83,6 +87,7 @@ bool drain(int fd, OutputBlocks* into, std::vector<char>& scratch)
             continue;
         return errno == EAGAIN || errno == EWOULDBLOCK;
     }
+    return true;
 }
 
 } // namespace
@@ -129,12 +134,21 @@ ToolProcess::ToolProcess(const ToolCommand& command)
     }
     output.closeWrite();
     errors.closeWrite();
+    int wake[2] = {-1, -1};
+    if (startError == 0 && ::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        // Without a way to wake the collector the run could not be stopped: end it.
+        startError = errno;
+        ::kill(-pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
     if (startError != 0) {
         output.closeRead();
         errors.closeRead();
         pid_ = -1;
         throw Failure("Failed to execute " + command.commandLine + " : " + std::to_string(startError));
     }
+    wakeRead_ = wake[0];
+    wakeWrite_ = wake[1];
     ::fcntl(output.read, F_SETFL, O_NONBLOCK);
     ::fcntl(errors.read, F_SETFL, O_NONBLOCK);
     collector_ = std::thread([this, out = output.read, err = errors.read] { collect(out, err); });
@@ -146,6 +160,8 @@ ToolProcess::~ToolProcess()
         stop();
         collector_.join();
     }
+    ::close(wakeRead_);
+    ::close(wakeWrite_);
 }
 
 void ToolProcess::collect(int outputFd, int errorFd)
@@ -156,8 +172,9 @@ void ToolProcess::collect(int outputFd, int errorFd)
     bool errorsOpen = true;
     bool exited = false;
     while (outputOpen || errorsOpen || !exited) {
-        std::array<pollfd, 3> watched{};
+        std::array<pollfd, 4> watched{};
         nfds_t count = 0;
+        watched[count++] = {wakeRead_, POLLIN, 0};
         if (outputOpen)
             watched[count++] = {outputFd, POLLIN, 0};
         if (errorsOpen)
@@ -172,6 +189,10 @@ void ToolProcess::collect(int outputFd, int errorFd)
             ::kill(pid_, SIGKILL);
             break;
         }
+        // Stopped: the run ends with what was taken in so far. Whatever still holds the
+        // pipes (a process that left the group) may write to them for ever.
+        if (watched[0].revents != 0)
+            break;
         if (outputOpen)
             outputOpen = drain(outputFd, &output_, scratch);
         if (errorsOpen)
@@ -242,6 +263,8 @@ void ToolProcess::stop()
     ::kill(-pid_, SIGKILL);
     if (!reaped_)
         ::kill(pid_, SIGKILL);
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeWrite_, &byte, 1);
 }
 
 OutputBlocks ToolProcess::takeOutput()

@@ -16,7 +16,8 @@
 // program's environment, standard input at its end, in a process group of its own.
 // A thread of its own takes in both outputs while the child runs: standard output is
 // collected in memory, standard error thrown away. The run ends when the child has
-// ended and both outputs are at their end.
+// ended and both outputs are at their end, or at once when it is stopped: a process
+// that left the group (a daemon) may hold the outputs open for ever.
 class ToolProcess {
 public:
     // Starts the tool. Throws Failure "Failed to execute <command line> : <code>" with
@@ -32,7 +33,8 @@ public:
     // Calls `onEnd` once when the run ends (from the collecting thread), or at once
     // when it has ended already.
     void notifyOnEnd(std::function<void()> onEnd);
-    // Ends the child and everything it started.
+    // Ends the child and everything in its process group, and ends the run without
+    // waiting for the outputs' end; what was written to them until then is kept.
     void stop();
     // What the child wrote to its standard output; waits for the end.
     OutputBlocks takeOutput();
@@ -42,6 +44,9 @@ private:
     void reap(bool block);
 
     pid_t pid_ = -1;
+    // Written to by stop(): wakes the collecting thread, which then ends the run.
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
     std::mutex mutex_;
     std::condition_variable ended_;
     bool finished_ = false;
