@@ -240,7 +240,7 @@ long SourceEditor::caretColumn() const
     return columnOf(caretPlace()) + 1;
 }
 
-void SourceEditor::loadFile(const std::string& path)
+FileIdentity SourceEditor::loadFile(const std::string& path)
 {
     InputFile file(path);
     std::unique_ptr<char[]> block(new char[LoadBlockSize]);
@@ -266,6 +266,7 @@ void SourceEditor::loadFile(const std::string& path)
     loading_ = false;
     adoptLineEnds();
     resetDocument(false);
+    return file.identity();
 }
 
 void SourceEditor::loadBytes(std::string_view bytes)

@@ -5,6 +5,7 @@
 #include "colouring/token_kind.h"
 #include "editor/editor_key_map.h"
 #include "editor/line_marks.h"
+#include "toolkit/file_identity.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -43,8 +44,9 @@ public:
 
     // Replaces the text with the bytes of a file: caret at the start, empty undo
     // history, not modified, no change bars. Throws Failure when the file cannot be
-    // read; the text is then unchanged.
-    void loadFile(const std::string& path);
+    // read; the text is then unchanged. Returns the identity the file had when it was
+    // opened.
+    FileIdentity loadFile(const std::string& path);
     void loadBytes(std::string_view bytes);
     // Removes all text, bars and undo history; the text is not modified.
     void clearText();

@@ -32,6 +32,7 @@ void TForm1::NewDocument()
         SynMemo1->clearText();
         Memo1->clearText();
         State.CurrentFile.clear();
+        onDisk_.reset();
         setToolCommandEnabled(ToolCommandKind::Run, false);
         setToolCommandEnabled(ToolCommandKind::Make, false);
     }
@@ -51,27 +52,40 @@ void TForm1::OpenDocument()
 
 void TForm1::openChosenFile(const std::string& path)
 {
-    SynMemo1->loadFile(path); // a failure ends the command here, nothing changed
+    const FileIdentity loaded = SynMemo1->loadFile(path); // a failure ends the command here, nothing changed
     State.CurrentFile = path;
+    onDisk_ = DiskState{path, loaded};
     UpdateStatusLine();
     State.WorkingDir = directoryPart(State.CurrentFile);
     setCurrentDirectory(State.WorkingDir);
     EnableToolCommands();
 }
 
-void TForm1::writeDocumentTo(const std::string& path)
+bool TForm1::writeDocumentTo(const std::string& path)
 {
-    writeFileAtomically(path, SynMemo1->textForSaving());
+    if (onDisk_ && onDisk_->path == path) {
+        const std::optional<FileIdentity> now = fileIdentity(path);
+        // A file removed meanwhile is simply written again.
+        if (now && *now != onDisk_->identity &&
+            !askYesNo(this, "The file " + path + " was changed by another program since it was opened. Replace it?"))
+            return false;
+    }
+    const FileIdentity written = writeFileAtomically(path, SynMemo1->textForSaving());
     SynMemo1->markSaved();
+    onDisk_ = DiskState{path, written};
+    return true;
 }
 
 void TForm1::SaveDocument()
 {
-    if (State.CurrentFile.empty()) {
-        SaveDocumentAs();
-        return;
-    }
-    writeDocumentTo(State.CurrentFile);
+    saveUnderCurrentName();
+}
+
+bool TForm1::saveUnderCurrentName()
+{
+    if (State.CurrentFile.empty())
+        return chooseNameAndSave();
+    return writeDocumentTo(State.CurrentFile);
 }
 
 void TForm1::SaveDocumentAs()
@@ -90,7 +104,8 @@ bool TForm1::chooseNameAndSave()
     if (isExistingFile(chosen) && !askYesNo(this, sreplace))
         return false;
     State.CurrentFile = chosen;
-    writeDocumentTo(State.CurrentFile);
+    if (!writeDocumentTo(State.CurrentFile))
+        return false;
     State.WorkingDir = directoryPart(State.CurrentFile);
     setCurrentDirectory(State.WorkingDir);
     UpdateStatusLine();

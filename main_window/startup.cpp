@@ -90,10 +90,11 @@ void TForm1::ApplyColorScheme()
 void TForm1::loadStartupDocument()
 {
     try {
-        SynMemo1->loadFile(State.CurrentFile);
+        onDisk_ = DiskState{State.CurrentFile, SynMemo1->loadFile(State.CurrentFile)};
     } catch (const Failure&) {
         showInformation(this, "Error reading file: " + State.CurrentFile);
         State.CurrentFile.clear();
+        onDisk_.reset();
     }
 }
 

@@ -24,8 +24,9 @@ constexpr std::chrono::milliseconds StopBoxDelay{500};
 
 void TForm1::RunScript()
 {
-    if (SynMemo1->isModified() && !State.CurrentFile.empty())
-        SaveDocument(); // a failed write ends the command here
+    // A failed write ends the command here; so does keeping a file another program changed.
+    if (SynMemo1->isModified() && !State.CurrentFile.empty() && !saveUnderCurrentName())
+        return;
     if (!isExistingFile(State.CurrentFile))
         return;
     RunTool(State.InterpreterPath, scriptCommand(State.InterpreterPath, State.CurrentFile));

@@ -3,6 +3,7 @@
 
 #include "colouring/keyword_list.h"
 #include "main_window/editor_state.h"
+#include "toolkit/file_identity.h"
 #include "toolkit/message_boxes.h"
 #include "tools/command_lines.h"
 
@@ -156,11 +157,22 @@ private:
     void openChosenFile(const std::string& path);
     // Asks for a name and writes the document under it; true when it was written.
     bool chooseNameAndSave();
-    // Writes the document to a file, replacing it atomically, and marks it saved.
-    void writeDocumentTo(const std::string& path);
+    // Writes the document under its name; false when the user kept the file on disk.
+    bool saveUnderCurrentName();
+    // Writes the document to a file, replacing it atomically, and marks it saved. A
+    // file that another program changed since it was loaded or saved here is replaced
+    // only when the user agrees; false when not.
+    bool writeDocumentTo(const std::string& path);
     // Makes the tool's directory current, runs the command to its end and appends
     // what it printed to the output pane.
     void RunTool(const std::string& toolPath, const ToolCommand& command);
+
+    // The document's file as it was when loaded or last saved here.
+    struct DiskState {
+        std::string path;
+        FileIdentity identity;
+    };
+    std::optional<DiskState> onDisk_;
 
     StartupEnvironment environment_;
     QLabel* statusText_ = nullptr;

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QProcess>
 #include <QTest>
 #include <QToolButton>
 
@@ -392,6 +393,97 @@ private slots:
         if (!saveAs.isEmpty())
             QCOMPARE(readAll(sandbox_->homeDir() + saveAs.toStdString()), QByteArray("work"));
         QVERIFY(answerer.unexpected.isEmpty());
+    }
+
+    // Another program changes the file between loading and saving: every way a save
+    // starts asks before writing over it; No writes nothing and stops what was asked.
+    void outsideChangesAreNeverOverwrittenSilently_data()
+    {
+        QTest::addColumn<QString>("way");    // save, save as, run, close
+        QTest::addColumn<QString>("change"); // rewrite, same size, replace, remove
+        QTest::addColumn<bool>("replace");   // the answer to the question
+        QTest::newRow("save, rewritten, no") << "save" << "rewrite" << false;
+        QTest::newRow("save, rewritten, yes") << "save" << "rewrite" << true;
+        QTest::newRow("save, same size, no") << "save" << "same size" << false;
+        QTest::newRow("save, replaced by a rename, no") << "save" << "replace" << false;
+        QTest::newRow("save, removed: written without a question") << "save" << "remove" << true;
+        QTest::newRow("save as the same file, no") << "save as" << "rewrite" << false;
+        QTest::newRow("save as the same file, yes") << "save as" << "rewrite" << true;
+        QTest::newRow("run, no: nothing runs") << "run" << "rewrite" << false;
+        QTest::newRow("run, yes") << "run" << "rewrite" << true;
+        QTest::newRow("close question, no: stays open") << "close" << "rewrite" << false;
+        QTest::newRow("close question, yes") << "close" << "rewrite" << true;
+    }
+    void outsideChangesAreNeverOverwrittenSilently()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, change);
+        QFETCH(bool, replace);
+        start();
+        const std::string path = sandbox_->writeFile("home/shared.bas", "one\n");
+        const std::string ran = sandbox_->root() + "ran";
+        const std::string tool = sandbox_->writeFile("program/tool.sh", QByteArray::fromStdString("#!/bin/sh\ntouch " + ran + "\n"));
+        ::chmod(tool.c_str(), 0755);
+        {
+            ModalAnswerer opening;
+            opening.chooseFile(QString::fromStdString(path));
+            form().menuLoad->trigger();
+            QVERIFY(opening.waitUntilAnswered());
+        }
+        form().State.InterpreterPath = tool;
+        typeInEditor(QStringLiteral("x"));
+
+        // Another process, a moment later (file times tick in steps of a few ms).
+        QTest::qWait(30);
+        const QMap<QString, QString> scripts{{"rewrite", "printf 'other bytes\\n' > \"$0\""},
+                                             {"same size", "printf 'two\\n' > \"$0\""},
+                                             {"replace", "printf 'new file\\n' > \"$0.new\" && mv \"$0.new\" \"$0\""},
+                                             {"remove", "rm \"$0\""}};
+        QCOMPARE(QProcess::execute(QStringLiteral("/bin/sh"), {"-c", scripts[change], QString::fromStdString(path)}), 0);
+        const QByteArray outside = readAll(path);
+
+        const QString question = QString::fromStdString("The file " + path +
+                                                        " was changed by another program since it was opened. Replace it?");
+        const bool asks = change != "remove";
+        ModalAnswerer answerer;
+        if (way == "close") {
+            answerer.pressButton(Keep);
+            answerer.chooseFile(QString::fromStdString(path));
+        }
+        if (way == "save as")
+            answerer.chooseFile(QString::fromStdString(path));
+        if (way == "save as" || way == "close")
+            answerer.pressButton(QMessageBox::Yes); // the file exists: replace it
+        if (asks)
+            answerer.pressButton(replace ? QMessageBox::Yes : QMessageBox::No);
+
+        if (way == "save")
+            form().menuFastSave->trigger();
+        else if (way == "save as")
+            form().menuSave->trigger();
+        else if (way == "run")
+            QTest::keyClick(editor(), Qt::Key_F5);
+        else
+            form().menuQuit->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QVERIFY(answerer.unexpected.isEmpty());
+        QCOMPARE(answerer.seen.isEmpty() ? QString() : answerer.seen.back().text, asks ? question : QString());
+
+        QCOMPARE(readAll(path), replace ? QByteArray("xone\n") : outside);
+        QCOMPARE(editor()->isModified(), !replace);
+        if (way == "run")
+            QCOMPARE(QFile::exists(QString::fromStdString(ran)), replace);
+        if (way == "close")
+            QCOMPARE(form().isVisible(), !replace);
+
+        // What the editor wrote itself is no outside change.
+        if (replace && way != "close") {
+            ModalAnswerer again;
+            typeInEditor(QStringLiteral("y"));
+            form().menuFastSave->trigger();
+            QVERIFY(again.seen.isEmpty());
+            QCOMPARE(readAll(path), QByteArray("xyone\n"));
+        }
     }
 
     void unmodifiedDocumentClosesWithoutAsking()

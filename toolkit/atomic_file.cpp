@@ -58,7 +58,7 @@ void writeAll(int fd, std::string_view bytes, const std::string& path)
 
 } // namespace
 
-void writeFileAtomically(const std::string& path, std::string_view bytes)
+FileIdentity writeFileAtomically(const std::string& path, std::string_view bytes)
 {
     const std::string target = resolveLinks(path);
     struct stat old {};
@@ -74,6 +74,7 @@ void writeFileAtomically(const std::string& path, std::string_view bytes)
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         fail(path, std::strerror(errno));
+    FileIdentity written;
     try {
         if (exists) {
             ::fchmod(fd, old.st_mode & 07777);
@@ -86,6 +87,10 @@ void writeFileAtomically(const std::string& path, std::string_view bytes)
         writeAll(fd, bytes, path);
         if (::fsync(fd) != 0)
             fail(path, std::strerror(errno));
+        struct stat info {};
+        if (::fstat(fd, &info) != 0)
+            fail(path, std::strerror(errno));
+        written = fileIdentityOf(info);
         if (::close(fd) != 0) {
             const int error = errno;
             ::unlink(temporary.c_str());
@@ -106,6 +111,7 @@ void writeFileAtomically(const std::string& path, std::string_view bytes)
         ::fsync(dir);
         ::close(dir);
     }
+    return written;
 }
 
 void createDirectories(const std::string& directory)

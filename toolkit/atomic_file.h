@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "toolkit/file_identity.h"
+
 #include <string>
 #include <string_view>
 
@@ -9,8 +11,9 @@
 // path that is a symbolic link writes the link's target; the old file's permissions
 // (and, where allowed, owner) carry over; a new file gets the usual permissions.
 // Throws Failure, with the old file untouched, when the bytes cannot be written, the
-// file is read-only, or the path names something other than a regular file.
-void writeFileAtomically(const std::string& path, std::string_view bytes);
+// file is read-only, or the path names something other than a regular file. Returns
+// the identity of the file written.
+FileIdentity writeFileAtomically(const std::string& path, std::string_view bytes);
 
 // Creates a directory and any missing parents. Throws Failure when it cannot.
 void createDirectories(const std::string& directory);

@@ -32,6 +32,7 @@ InputFile::InputFile(const std::string& path) : path_(path)
         throw Failure("Unable to open file \"" + path + "\"");
     }
     size_ = static_cast<std::size_t>(info.st_size);
+    identity_ = fileIdentityOf(info);
 }
 
 InputFile::~InputFile()

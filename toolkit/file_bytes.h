@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "toolkit/file_identity.h"
+
 #include <cstddef>
 #include <string>
 
@@ -23,6 +25,8 @@ public:
 
     // The size the file had when it was opened.
     std::size_t size() const { return size_; }
+    // Which file it is, and its size and modification time when it was opened.
+    const FileIdentity& identity() const { return identity_; }
     // Reads up to `capacity` bytes; 0 at the end of the file.
     std::size_t read(char* buffer, std::size_t capacity);
 
@@ -30,6 +34,7 @@ private:
     std::string path_;
     int fd_ = -1;
     std::size_t size_ = 0;
+    FileIdentity identity_;
 };
 
 // Reads a whole regular file as raw bytes. Throws Failure with the message
