@@ -19,6 +19,8 @@
 #include <QFileDialog>
 #include <QToolButton>
 
+#include <climits>
+
 QuestionAnswer TForm1::askAboutChanges()
 {
     return askQuestion(this, swarning, sdatamodified, skeep, sdiscard);
@@ -151,7 +153,8 @@ void TForm1::ReadLastDocumentFile()
         return;
     State.CurrentFile.clear();
     try {
-        State.CurrentFile = firstLine(readFileBytes(file));
+        // No path is longer than PATH_MAX: the rest of a longer first line is never read.
+        State.CurrentFile = firstLine(readFileStart(file, PATH_MAX));
     } catch (const Failure&) {
         showInformation(this, "Error reading config file");
     }

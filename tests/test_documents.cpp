@@ -569,6 +569,27 @@ private slots:
         QCOMPARE(form().State.CurrentFile, reopened ? document : std::string());
     }
 
+    // A last-document file whose first line is 64 MiB long: only what a path can hold
+    // is read, and the message names it shortened in the middle to fit the screen.
+    void oversizedLastDocumentFile()
+    {
+        sandbox_ = std::make_unique<Sandbox>();
+        sandbox_->installShippedKeywords();
+        sandbox_->makeDirectory("config/TembraBASIC-Editor");
+        sandbox_->writeFile("config/TembraBASIC-Editor/vexa.conf", "/" + QByteArray(64 << 20, 'a') + "z\n");
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        start({}, true);
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(answerer.seen.size(), 1);
+        const QString message = answerer.seen.front().text;
+        QVERIFY2(message.startsWith(QStringLiteral("Error reading file: /aaa")), qPrintable(message.left(80)));
+        QVERIFY(message.contains(QChar(0x2026)));
+        QVERIFY(message.endsWith(QStringLiteral("aaa"))); // the end of what a path can hold
+        QVERIFY(message.size() < 400);
+        QCOMPARE(form().State.CurrentFile, std::string());
+    }
+
     void unwritableLastDocumentFileIsReported()
     {
         start();

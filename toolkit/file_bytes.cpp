@@ -68,3 +68,18 @@ std::string readFileBytes(const std::string& path)
     bytes.resize(filled);
     return bytes;
 }
+
+std::string readFileStart(const std::string& path, std::size_t limit)
+{
+    InputFile file(path);
+    std::string bytes(limit, '\0');
+    std::size_t filled = 0;
+    while (filled < limit) {
+        const std::size_t got = file.read(bytes.data() + filled, limit - filled);
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.resize(filled);
+    return bytes;
+}

@@ -41,3 +41,6 @@ private:
 // Unable to open file "<path>" when the file cannot be opened or is no regular file
 // (a directory, a pipe, a device), and Unable to read file "<path>" when reading fails.
 std::string readFileBytes(const std::string& path);
+
+// The first bytes of a regular file, at most `limit` of them; fails as readFileBytes.
+std::string readFileStart(const std::string& path, std::size_t limit);

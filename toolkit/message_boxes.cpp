@@ -6,8 +6,45 @@
 #include "toolkit/native_string.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+// Lines longer than this many characters are cut before they are measured: no screen
+// shows them whole, and measuring megabytes of text would freeze the program.
+constexpr qsizetype MeasuredLineLimit = 4096;
+
+// A line wider than the screen can show (a long path, most often) keeps its start and
+// its end and loses its middle, so that the box fits and both the kind of message and
+// the file's name stay readable.
+void fitToScreen(QMessageBox& box, QWidget* parent)
+{
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const int width = screen->availableGeometry().width() * 2 / 3;
+    const QFontMetrics metrics(box.font());
+    QStringList lines = box.text().split(QLatin1Char('\n'));
+    bool changed = false;
+    for (QString& line : lines) {
+        if (line.size() > MeasuredLineLimit) {
+            line = line.left(MeasuredLineLimit / 2) + QChar(0x2026) + line.right(MeasuredLineLimit / 2);
+            changed = true;
+        }
+        if (metrics.horizontalAdvance(line) > width) {
+            line = metrics.elidedText(line, Qt::ElideMiddle, width);
+            changed = true;
+        }
+    }
+    if (changed)
+        box.setText(lines.join(QLatin1Char('\n')));
+}
+
+} // namespace
 
 QString displayText(std::string_view text)
 {
@@ -22,6 +59,7 @@ void showInformation(QWidget* parent, std::string_view text)
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ApplicationTitle), displayText(text), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("informationBox"));
     box.setTextFormat(Qt::PlainText);
+    fitToScreen(box, parent);
     box.exec();
 }
 
@@ -31,6 +69,7 @@ QuestionAnswer askQuestion(QWidget* parent, std::string_view caption, std::strin
     QMessageBox box(QMessageBox::Warning, textToQt(caption), displayText(text), QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("questionBox"));
     box.setTextFormat(Qt::PlainText);
+    fitToScreen(box, parent);
     QAbstractButton* yes = box.addButton(textToQt(yesCaption), QMessageBox::YesRole);
     QAbstractButton* no = box.addButton(textToQt(noCaption), QMessageBox::NoRole);
     QAbstractButton* cancel = box.addButton(QMessageBox::Cancel);
@@ -49,6 +88,7 @@ bool askYesNo(QWidget* parent, std::string_view text)
                     parent);
     box.setObjectName(QStringLiteral("replaceBox"));
     box.setTextFormat(Qt::PlainText);
+    fitToScreen(box, parent);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
@@ -59,6 +99,7 @@ ErrorBoxAnswer showErrorBox(QWidget* parent, std::string_view message)
                     QMessageBox::Ok | QMessageBox::Abort, parent);
     box.setObjectName(QStringLiteral("errorBox"));
     box.setTextFormat(Qt::PlainText);
+    fitToScreen(box, parent);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Abort ? ErrorBoxAnswer::Abort : ErrorBoxAnswer::Ok;
