@@ -14,34 +14,41 @@
 
 namespace {
 
-// Lines longer than this many characters are cut before they are measured: no screen
+// Words longer than this many characters are cut before they are measured: no screen
 // shows them whole, and measuring megabytes of text would freeze the program.
-constexpr qsizetype MeasuredLineLimit = 4096;
+constexpr qsizetype MeasuredWordLimit = 4096;
 
-// A line wider than the screen can show (a long path, most often) keeps its start and
-// its end and loses its middle, so that the box fits and both the kind of message and
-// the file's name stay readable.
+// The box wraps its lines between words; a word wider than the screen can show (a long
+// path, most often) keeps its start and its end and loses its middle instead, so that
+// the box fits and both the kind of message and the file's name stay readable.
 void fitToScreen(QMessageBox& box, QWidget* parent)
 {
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const int width = screen->availableGeometry().width() * 2 / 3;
+    const int width = screen->availableGeometry().width() * 4 / 5;
     const QFontMetrics metrics(box.font());
-    QStringList lines = box.text().split(QLatin1Char('\n'));
-    bool changed = false;
-    for (QString& line : lines) {
-        if (line.size() > MeasuredLineLimit) {
-            line = line.left(MeasuredLineLimit / 2) + QChar(0x2026) + line.right(MeasuredLineLimit / 2);
-            changed = true;
+    const QString text = box.text();
+    QString fitted;
+    fitted.reserve(text.size());
+    for (qsizetype at = 0; at < text.size();) {
+        if (text[at] == QLatin1Char(' ') || text[at] == QLatin1Char('\n')) {
+            fitted += text[at++];
+            continue;
         }
-        if (metrics.horizontalAdvance(line) > width) {
-            line = metrics.elidedText(line, Qt::ElideMiddle, width);
-            changed = true;
-        }
+        qsizetype end = at;
+        while (end < text.size() && text[end] != QLatin1Char(' ') && text[end] != QLatin1Char('\n'))
+            ++end;
+        QString word = text.mid(at, end - at);
+        at = end;
+        if (word.size() > MeasuredWordLimit)
+            word = word.left(MeasuredWordLimit / 2) + QChar(0x2026) + word.right(MeasuredWordLimit / 2);
+        if (metrics.horizontalAdvance(word) > width)
+            word = metrics.elidedText(word, Qt::ElideMiddle, width);
+        fitted += word;
     }
-    if (changed)
-        box.setText(lines.join(QLatin1Char('\n')));
+    if (fitted != text)
+        box.setText(fitted);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 class QWidget;
 
 // A message text as Qt's labels show it: CR LF and a lone CR become line breaks.
-// The boxes below also shorten, in the middle, a line too wide for the screen.
+// The boxes below also shorten, in the middle, a word too wide for the screen.
 QString displayText(std::string_view text);
 
 // The plain information box: the program's title as caption, the text, one OK button.
