@@ -56,13 +56,12 @@ SourceEditor::Place SourceEditor::caretPlace() const
 
 long SourceEditor::columnOf(const Place& place) const
 {
-    return SendScintilla(SCI_GETCOLUMN, place.position) + place.virtualSpace;
+    return columnAt(place.position) + place.virtualSpace;
 }
 
 SourceEditor::Place SourceEditor::placeAtColumn(long line, long column) const
 {
-    const long position = SendScintilla(SCI_FINDCOLUMN, line, column);
-    const long reached = SendScintilla(SCI_GETCOLUMN, position);
+    const auto [position, reached] = positionAtColumn(line, column);
     const bool atLineEnd = position == SendScintilla(SCI_GETLINEENDPOSITION, line);
     return {position, atLineEnd && column > reached ? column - reached : 0};
 }
@@ -295,7 +294,7 @@ void SourceEditor::smartTab()
             break;
         }
     }
-    const long realColumn = SendScintilla(SCI_GETCOLUMN, caret.position);
+    const long realColumn = columnAt(caret.position);
     const std::string spaces(static_cast<std::size_t>(target - realColumn), ' ');
     SendScintilla(SCI_SETTARGETRANGE, caret.position, caret.position);
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(spaces.size()), spaces.c_str());
@@ -403,10 +402,5 @@ void SourceEditor::setDefaultSelectionMode(SelectionMode mode)
 
 std::string_view SourceEditor::lineBytes(long line) const
 {
-    const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
-    const long end = SendScintilla(SCI_GETLINEENDPOSITION, line);
-    if (end <= start)
-        return {};
-    const auto* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, start, end - start));
-    return {text, static_cast<std::size_t>(end - start)};
+    return rangeBytes(SendScintilla(SCI_POSITIONFROMLINE, line), SendScintilla(SCI_GETLINEENDPOSITION, line));
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/editor_text_rules.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isContinuationByte(char c)
@@ -40,6 +42,76 @@ private:
 long nextTabStop(long column, int tabWidth)
 {
     return (column / tabWidth + 1) * tabWidth;
+}
+
+std::size_t characterLength(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t k) {
+        return at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : 0u;
+    };
+    const unsigned lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    const auto continuation = [&](std::size_t k) { return (byte(k) & 0xC0) == 0x80; };
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return continuation(1) ? 2 : 1;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned second = byte(1);
+        if (!continuation(1) || !continuation(2) || (lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F))
+            return 1;
+        if (lead == 0xEF && second == 0xBF && (byte(2) == 0xBE || byte(2) == 0xBF))
+            return 1; // U+FFFE, U+FFFF
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned second = byte(1);
+        if (!continuation(1) || !continuation(2) || !continuation(3) || (lead == 0xF0 && second < 0x90) ||
+            (lead == 0xF4 && second > 0x8F))
+            return 1;
+        if ((second & 0x0F) == 0x0F && byte(2) == 0xBF && (byte(3) == 0xBE || byte(3) == 0xBF))
+            return 1; // U+nFFFE, U+nFFFF
+        return 4;
+    }
+    return 1;
+}
+
+ColumnStop walkColumns(std::string_view part, long column, std::size_t until, int tabWidth)
+{
+    std::size_t at = 0;
+    while (at < until && at < part.size()) {
+        const char c = part[at];
+        if (c == '\r' || c == '\n')
+            break;
+        if (c == '\t') {
+            column = nextTabStop(column, tabWidth);
+            ++at;
+        } else {
+            ++column;
+            at += characterLength(part, at);
+        }
+    }
+    return {std::min(at, part.size()), column};
+}
+
+ColumnStop findColumn(std::string_view part, long column, long target, std::size_t until, int tabWidth)
+{
+    std::size_t at = 0;
+    while (column < target && at < until && at < part.size()) {
+        const char c = part[at];
+        if (c == '\r' || c == '\n')
+            break;
+        if (c == '\t') {
+            const long next = nextTabStop(column, tabWidth);
+            if (next > target)
+                break;
+            column = next;
+            ++at;
+        } else {
+            ++column;
+            at += characterLength(part, at);
+        }
+    }
+    return {std::min(at, part.size()), column};
 }
 
 long lineEndColumn(std::string_view line, int tabWidth)

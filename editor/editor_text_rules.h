@@ -11,6 +11,28 @@
 // The column after the last character of a line.
 long lineEndColumn(std::string_view line, int tabWidth);
 
+// How many bytes the character at `at` takes as Scintilla steps over UTF-8 text: a
+// valid sequence as a whole; any other byte (a stray continuation byte, the lead of an
+// overlong form or of a surrogate, U+FFFE, U+FFFF and their twins in other planes)
+// on its own.
+std::size_t characterLength(std::string_view text, std::size_t at);
+
+// Where a walk along part of a line stopped: the offset in the part, and the column.
+struct ColumnStop {
+    std::size_t offset;
+    long column;
+};
+
+// Walks `part` of a line from `column` character by character, as Scintilla counts
+// columns (a tab to the next tab stop, any other character one column), up to the
+// first character that starts at or after `until`, or to a line end.
+ColumnStop walkColumns(std::string_view part, long column, std::size_t until, int tabWidth);
+
+// Walks `part` of a line from `column` until the column `target` is reached, as
+// Scintilla's FindColumn does: it stops before a tab that would go past it, at a line
+// end, and (like walkColumns) before a character that starts at or after `until`.
+ColumnStop findColumn(std::string_view part, long column, long target, std::size_t until, int tabWidth);
+
 // The next tab stop after a column.
 long nextTabStop(long column, int tabWidth);
 

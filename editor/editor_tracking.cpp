@@ -20,6 +20,7 @@ void SourceEditor::onModified(int position, int type, int length)
     if (loading_)
         return;
     longestLineCache_ = -1;
+    forgetColumnsFrom(position);
     const bool byUndo = type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO);
     // The bold brackets move with the text around them.
     for (long& bold : boldPositions_) {
@@ -170,6 +171,8 @@ void SourceEditor::updateBracketHighlight()
             break;
         }
     }
+    if (found == boldPositions_)
+        return; // restyling the same brackets would make Scintilla lay out their line again
     for (long position : boldPositions_)
         setBold(position, false);
     boldPositions_ = found;

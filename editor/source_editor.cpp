@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -112,6 +113,9 @@ void SourceEditor::configure()
                 onModified(position, type, length);
             });
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) { onUpdateUi(updated); });
+    // QScintilla counts the caret's column from the start of its line at every update,
+    // for a signal nothing here uses; on a line of many megabytes that is a long walk.
+    disconnect(this, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleUpdateUI(int)));
 }
 
 void SourceEditor::configureGutter()
@@ -248,9 +252,8 @@ FileIdentity SourceEditor::loadFile(const std::string& path)
     // be read at all leaves the document as it was.
     std::size_t got = file.read(block.get(), LoadBlockSize);
 
-    loading_ = true;
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0);
-    SendScintilla(SCI_CLEARALL);
+    resetDocument();
+    beginLoading();
     // Room for the text, and a gap of TypingRoom bytes: without it the first key typed
     // makes Scintilla grow both its text and style buffers (about 0.7 s at 100 MiB).
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(file.size() + TypingRoom));
@@ -260,24 +263,37 @@ FileIdentity SourceEditor::loadFile(const std::string& path)
             got = file.read(block.get(), LoadBlockSize);
         }
     } catch (...) {
-        resetDocument(true);
+        resetDocument();
         throw;
     }
-    loading_ = false;
-    adoptLineEnds();
-    resetDocument(false);
+    finishLoading();
     return file.identity();
 }
 
 void SourceEditor::loadBytes(std::string_view bytes)
 {
+    resetDocument();
+    beginLoading();
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
+    finishLoading();
+}
+
+void SourceEditor::beginLoading()
+{
     loading_ = true;
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
-    SendScintilla(SCI_CLEARALL);
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
-    loading_ = false;
+}
+
+void SourceEditor::finishLoading()
+{
+    // The caret stays at the start, where the empty document had it: nothing here needs
+    // a line laid out, which for a line of many megabytes takes seconds.
     adoptLineEnds();
-    resetDocument(false);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETSAVEPOINT);
+    loading_ = false;
+    updateLineNumberWidth();
 }
 
 void SourceEditor::adoptLineEnds()
@@ -292,32 +308,26 @@ void SourceEditor::adoptLineEnds()
 
 void SourceEditor::clearText()
 {
-    resetDocument(true);
+    resetDocument();
 }
 
-void SourceEditor::resetDocument(bool removeText)
+void SourceEditor::resetDocument()
 {
-    loading_ = true;
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0);
-    if (removeText) {
-        SendScintilla(SCI_CLEARALL);
-        SendScintilla(SCI_SETEOLMODE, SC_EOL_LF);
-    }
-    SendScintilla(SCI_SETUNDOCOLLECTION, 1);
-    SendScintilla(SCI_EMPTYUNDOBUFFER);
-    SendScintilla(SCI_SETSAVEPOINT);
+    beginLoading();
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_SETEOLMODE, SC_EOL_LF);
     for (int bookmark = 0; bookmark < 10; ++bookmark)
         SendScintilla(SCI_MARKERDELETEALL, bookmark);
     pendingInserts_.clear();
     lineMarks_.reset();
     boldPositions_ = {-1, -1};
     longestLineCache_ = -1;
+    columnPoints_ = {};
     setStreamMode();
     SendScintilla(SCI_GOTOPOS, 0);
     SendScintilla(SCI_CHOOSECARETX);
     lastCaretLine_ = 0;
-    loading_ = false;
-    updateLineNumberWidth();
+    finishLoading();
 }
 
 std::string SourceEditor::textBytes() const
@@ -335,13 +345,17 @@ std::string_view SourceEditor::textView() const
 std::string_view SourceEditor::textForSaving()
 {
     flushPendingChanges();
+    const std::vector<long> edited = lineMarks_.linesWith(LineMarks::Edited);
+    // Only trimming the caret's own line can take the caret along; it stays where it
+    // was then, past the end of its line.
     const Place caret = caretPlace();
-    const long caretColumn = columnOf(caret);
     const long line = SendScintilla(SCI_LINEFROMPOSITION, caret.position);
-    for (long l : lineMarks_.linesWith(LineMarks::Edited))
+    const bool keepCaret = std::binary_search(edited.begin(), edited.end(), line) &&
+                           activeSelectionMode() == SelectionMode::Normal && !hasSelection();
+    const long caretColumn = keepCaret ? columnOf(caret) : 0;
+    for (long l : edited)
         trimLine(l);
-    // The caret stays where it was, past the end of its line if that was trimmed.
-    if (activeSelectionMode() == SelectionMode::Normal && !hasSelection()) {
+    if (keepCaret) {
         const Place place = placeAtColumn(line, caretColumn);
         SendScintilla(SCI_SETSELECTION, place.position, place.position);
         SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, place.virtualSpace);

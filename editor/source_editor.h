@@ -82,6 +82,12 @@ public:
     // The selected text as the search takes it: lines joined by CR LF, and blanks for
     // the columns of a selection that ends past the end of its line.
     std::string selectedTextForSearch() const;
+    // Columns as Scintilla counts them (SCI_GETCOLUMN, SCI_FINDCOLUMN: from 0, tabs
+    // expanded), at a cost that does not grow with the length of the line.
+    long columnAt(long position) const;
+    // The position where a column is reached on a line, and the column reached there.
+    std::pair<long, long> positionAtColumn(long line, long column) const;
+
     // The caret's position in the text (bytes).
     long caretPosition() const { return caretPlace().position; }
     // Selects [start, end) with the caret at the end, in view.
@@ -127,7 +133,11 @@ private:
     };
 
     // Set-up.
-    void resetDocument(bool removeText);
+    // Empties the document and everything kept about it; the caret goes to the start.
+    void resetDocument();
+    // Text goes in without undo history or change bars until finishLoading().
+    void beginLoading();
+    void finishLoading();
     void adoptLineEnds();
     void configure();
     void configureGutter();
@@ -140,6 +150,11 @@ private:
     Place caretPlace() const;
     long columnOf(const Place& place) const;
     Place placeAtColumn(long line, long column) const;
+    void startColumnPoints(long line) const;
+    // The text changed at a position: columns kept for places after it are dropped.
+    void forgetColumnsFrom(long position) const;
+    // The bytes [start, end) of the text.
+    std::string_view rangeBytes(long start, long end) const;
     void collapseToCaret();
     void selectRange(SelectionMode mode, const Place& anchor, const Place& caret);
     void setStreamMode();
@@ -212,6 +227,17 @@ private:
     std::array<long, 2> boldPositions_{-1, -1};
     int lineNumberDigits_ = 0;
     long longestLineCache_ = -1;
+
+    // Columns of points along the last long line asked about.
+    struct ColumnPoint {
+        long position;
+        long column;
+    };
+    struct ColumnPoints {
+        long line = -1;
+        std::vector<ColumnPoint> points;
+    };
+    mutable ColumnPoints columnPoints_;
 
     int clickCount_ = 0;
     QElapsedTimer lastClick_;

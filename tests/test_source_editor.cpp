@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <random>
 #include <set>
 
 namespace {
@@ -328,6 +330,67 @@ private slots:
         QCOMPARE(caretText(editor), QStringLiteral("2,6"));
         run(editor, {"type:d"});
         QCOMPARE(QByteArray::fromStdString(editor->textBytes()), QByteArray("keep  \nabc  d"));
+    }
+
+    // Columns on a long line are counted from points kept along it rather than from the
+    // line's start; they must agree with Scintilla's own count everywhere, also after
+    // edits before, at and after the kept points.
+    void longLineColumnsAgreeWithScintilla()
+    {
+        // 100 KiB of one line: words, tabs, multi-byte characters and every kind of
+        // byte that Scintilla steps over on its own.
+        const char* pieces[] = {"PRINT ", "\t", "x", "caf\xC3\xA9 ", "\xE6\xBC\xA2", "\xF0\x9F\x98\x80", "\x80",
+                                "\xC0\x80", "\xED\xA0\x80", "\xEF\xBF\xBE", "\xF4\x90\x80\x80", "\xF0\x9F\xBF",
+                                "\xE2\x82", "  \t ", "\xF3\xBF\xBF\xBF"};
+        std::mt19937 random(11);
+        std::string line;
+        while (line.size() < (100u << 10))
+            line += pieces[random() % std::size(pieces)];
+        SourceEditor* editor = fresh(QByteArray::fromStdString(line + "\nshort\tline\n"));
+
+        const auto agrees = [editor](const char* when) {
+            const long end = editor->SendScintilla(Scintilla::SCI_GETLINEENDPOSITION, 0);
+            // Every character boundary in a few stretches, and a spread of others.
+            std::vector<long> positions;
+            for (long p = 0; p < end; p = editor->SendScintilla(Scintilla::SCI_POSITIONAFTER, p))
+                if (p < 200 || (p > 70000 && p < 70200) || p > end - 200 || p % 1999 < 2)
+                    positions.push_back(p);
+            positions.push_back(end);
+            std::shuffle(positions.begin(), positions.end(), std::mt19937(5));
+            for (long p : positions)
+                QVERIFY2(editor->columnAt(p) == editor->SendScintilla(Scintilla::SCI_GETCOLUMN, p),
+                         qPrintable(QStringLiteral("%1: position %2").arg(when).arg(p)));
+            const long lastColumn = editor->SendScintilla(Scintilla::SCI_GETCOLUMN, end);
+            for (long column = 0; column < lastColumn + 20; column += column < 200 ? 1 : 2011) {
+                const long position = editor->SendScintilla(Scintilla::SCI_FINDCOLUMN, 0, column);
+                const auto [found, reached] = editor->positionAtColumn(0, column);
+                QVERIFY2(found == position && reached == editor->SendScintilla(Scintilla::SCI_GETCOLUMN, position),
+                         qPrintable(QStringLiteral("%1: column %2").arg(when).arg(column)));
+            }
+        };
+        agrees("loaded");
+        if (QTest::currentTestFailed())
+            return;
+        // A tab typed in the middle shifts the columns after it; one at the end and
+        // one at the start shift those after them.
+        editor->SendScintilla(Scintilla::SCI_INSERTTEXT, 70000UL, "\t");
+        agrees("tab in the middle");
+        if (QTest::currentTestFailed())
+            return;
+        editor->SendScintilla(Scintilla::SCI_DELETERANGE, 90000UL, 5000L);
+        editor->SendScintilla(Scintilla::SCI_INSERTTEXT, 3UL, "\xC3\xA9\t");
+        agrees("edits at the start");
+        if (QTest::currentTestFailed())
+            return;
+        // Typing at the end of the line, as a user would, with the status column.
+        run(editor, {"Ctrl+Home", "End", "type:ab\tc"});
+        QCOMPARE(editor->caretColumn(),
+                 editor->SendScintilla(Scintilla::SCI_GETCOLUMN, editor->caretPosition()) + 1);
+        // A line break in the middle makes two lines of it.
+        editor->SendScintilla(Scintilla::SCI_INSERTTEXT, 50000UL, "\n");
+        agrees("split");
+        QCOMPARE(editor->columnAt(editor->SendScintilla(Scintilla::SCI_POSITIONFROMLINE, 1) + 5),
+                 editor->SendScintilla(Scintilla::SCI_GETCOLUMN, editor->SendScintilla(Scintilla::SCI_POSITIONFROMLINE, 1) + 5));
     }
 
     void changeBarsFollowEditsAndSaves()
