@@ -10,6 +10,15 @@ namespace {
 // Past this many unstyled bytes before the screen, only the screen is styled at once.
 constexpr long LazyDistance = 1 << 20;
 
+// How far typed text is first looked around for the point where the colours meet the
+// old ones again; the stretch doubles until they do or the line ends.
+constexpr long TypedWindow = 256;
+
+int plainStyle(int style)
+{
+    return style >= BoldTwinOffset && style < 2 * BoldTwinOffset ? style - BoldTwinOffset : style;
+}
+
 } // namespace
 
 BasicHighlighter::BasicHighlighter(SourceEditor* editor, const KeywordList& keywords)
@@ -22,6 +31,7 @@ BasicHighlighter::BasicHighlighter(SourceEditor* editor, const KeywordList& keyw
             [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
                 onModified(position, type, length);
             });
+    connect(editor_, &SourceEditor::typed, this, [this](long start, long end) { styleTyped(start, end); });
 }
 
 void BasicHighlighter::styleNeeded(long position)
@@ -86,6 +96,8 @@ void BasicHighlighter::beforePaint()
 
 void BasicHighlighter::onModified(long position, int type, long length)
 {
+    if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT)
+        styledBeforeInsert_ = editor_->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
     if (pending_.empty())
         return;
     std::vector<std::pair<long, long>> moved;
@@ -129,4 +141,58 @@ void BasicHighlighter::styleLines(long start, long end)
     editor_->SendScintilla(S::SCI_STARTSTYLING, static_cast<unsigned long>(from), 0L);
     editor_->SendScintilla(S::SCI_SETSTYLINGEX, static_cast<unsigned long>(styles_.size()), styles_.data());
     editor_->restoreBracketHighlight(from, to);
+}
+
+void BasicHighlighter::styleTyped(long start, long end)
+{
+    // The rules start afresh at every blank outside strings and comments. The text is
+    // scanned again from the last such blank before the typed text to the first one
+    // after it that was a blank before too: from there on the old colours hold. Only
+    // that stretch changes, so the line is laid out once, with its colours final.
+    using S = QsciScintillaBase;
+    const long inserted = end - start;
+    const long styledEnd = styledBeforeInsert_ + inserted; // what was styled, where it is now
+    if (styledBeforeInsert_ < start)
+        return; // not styled yet: it is when it is drawn
+    for (const auto& [pendingStart, pendingEnd] : pending_)
+        if (pendingStart < styledEnd && pendingEnd > start - 1)
+            return; // counted as styled but not styled: the old colours say nothing
+
+    const long line = editor_->SendScintilla(S::SCI_LINEFROMPOSITION, start);
+    const long lineStart = editor_->SendScintilla(S::SCI_POSITIONFROMLINE, line);
+    const long lineEnd = std::min(styledEnd, line + 1 < editor_->SendScintilla(S::SCI_GETLINECOUNT)
+                                                 ? editor_->SendScintilla(S::SCI_POSITIONFROMLINE, line + 1)
+                                                 : editor_->SendScintilla(S::SCI_GETLENGTH));
+    const auto styleAt = [this](long position) { return plainStyle(static_cast<int>(editor_->SendScintilla(S::SCI_GETSTYLEAT, position))); };
+    const int blank = static_cast<int>(TokenKind::Space);
+
+    // Back to a blank; inside a very long string or comment, back to the line's start.
+    long from = start - 1;
+    const long lookBack = std::max(lineStart, start - LazyDistance);
+    while (from > lookBack && styleAt(from) != blank)
+        --from;
+    if (from < lineStart || styleAt(from) != blank)
+        from = lineStart;
+
+    for (long window = TypedWindow;; window *= 2) {
+        const long to = std::min(lineEnd, end + window);
+        const auto* text = reinterpret_cast<const char*>(editor_->SendScintilla(S::SCI_GETRANGEPOINTER, from, to - from));
+        styles_.resize(static_cast<std::size_t>(to - from));
+        scanner_.style(std::string_view(text, styles_.size()), styles_.data());
+        long meet = -1;
+        for (long at = end; at < to; ++at) {
+            if (styles_[static_cast<std::size_t>(at - from)] == blank && styleAt(at) == blank) {
+                meet = at;
+                break;
+            }
+        }
+        if (meet < 0 && to < lineEnd)
+            continue;
+        const long until = meet < 0 ? to : meet;
+        editor_->SendScintilla(S::SCI_STARTSTYLING, static_cast<unsigned long>(from), 0L);
+        editor_->SendScintilla(S::SCI_SETSTYLINGEX, static_cast<unsigned long>(until - from), styles_.data());
+        editor_->restoreBracketHighlight(from, until);
+        editor_->SendScintilla(S::SCI_STARTSTYLING, static_cast<unsigned long>(styledEnd), 0L);
+        return;
+    }
 }

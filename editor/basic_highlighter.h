@@ -33,9 +33,12 @@ private:
     void beforePaint();
     void onModified(long position, int type, long length);
     void addPending(long start, long end);
+    // Colours text typed at [start, end) before the line is laid out (see the editor).
+    void styleTyped(long start, long end);
 
     SourceEditor* editor_;
     std::vector<std::pair<long, long>> pending_; // ordered, disjoint [start, end)
     BasicScanner scanner_;
     std::vector<char> styles_;
+    long styledBeforeInsert_ = 0; // Scintilla's styled-up-to mark before the last insertion
 };

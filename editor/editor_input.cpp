@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleHints>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace {
@@ -77,6 +78,7 @@ void SourceEditor::keyPressEvent(QKeyEvent* event)
         return;
     const KeyStroke stroke = strokeOf(event);
     if (const auto action = lookUpKey(stroke)) {
+        followCaret();
         runAction(*action);
         afterInput();
         event->accept();
@@ -88,8 +90,42 @@ void SourceEditor::keyPressEvent(QKeyEvent* event)
     }
     if (activeSelectionMode() == SelectionMode::Column)
         clearColumnBlockForTyping();
-    QsciScintillaBase::keyPressEvent(event);
+    if (!typeAtCaret(event->text()))
+        QsciScintillaBase::keyPressEvent(event);
     afterInput();
+}
+
+bool SourceEditor::typeAtCaret(const QString& text)
+{
+    // Nearly every key: one caret, nothing selected, insert mode, not past the end of
+    // its line. Anything else goes through Scintilla's typing.
+    if (SendScintilla(SCI_GETOVERTYPE) || SendScintilla(SCI_GETREADONLY) || SendScintilla(SCI_GETSELECTIONS) != 1 ||
+        activeSelectionMode() != SelectionMode::Normal || hasSelection() || caretPlace().virtualSpace != 0)
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    const long start = caretPlace().position;
+    // Scintilla merges consecutive typing into one undo step, as for its own typing.
+    SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    emit typed(start, start + bytes.size());
+    followCaretLater();
+    return true;
+}
+
+void SourceEditor::followCaretLater()
+{
+    if (caretToFollow_)
+        return;
+    caretToFollow_ = true;
+    QTimer::singleShot(0, this, [this] { followCaret(); });
+}
+
+void SourceEditor::followCaret()
+{
+    if (!caretToFollow_)
+        return;
+    caretToFollow_ = false;
+    SendScintilla(SCI_SCROLLCARET);
+    SendScintilla(SCI_CHOOSECARETX);
 }
 
 void SourceEditor::forwardMouse(QMouseEvent* event, const std::function<void(QMouseEvent*)>& handler)
@@ -142,6 +178,7 @@ void SourceEditor::selectParagraph(long line)
 
 void SourceEditor::mousePressEvent(QMouseEvent* event)
 {
+    followCaret();
     if (event->button() == Qt::LeftButton) {
         if (event->modifiers() & Qt::AltModifier) {
             // No block selection with Alt and the mouse: the press does nothing.

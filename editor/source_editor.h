@@ -114,6 +114,8 @@ signals:
     void popupRequested(const QPoint& globalPosition);
     // The text area is about to be drawn.
     void aboutToPaint();
+    // Typed text went in at [start, end); the caret's line has not been laid out since.
+    void typed(long start, long end);
 
 protected:
     bool event(QEvent* event) override;
@@ -175,6 +177,13 @@ private:
     void clearColumnBlockForTyping();
     // From the start of the first selected line to the start of the line after the last.
     std::pair<long, long> selectedLinesRange() const;
+
+    // Typing. Plain typing goes in without Scintilla's own typing, which lays out the
+    // caret's line before the new text is coloured; the caret is scrolled into view
+    // once the keys already waiting have gone in too.
+    bool typeAtCaret(const QString& text);
+    void followCaretLater();
+    void followCaret();
 
     // Change tracking, trimming, bracket highlight.
     void onModified(int position, int modificationType, int length);
@@ -238,6 +247,8 @@ private:
         std::vector<ColumnPoint> points;
     };
     mutable ColumnPoints columnPoints_;
+
+    bool caretToFollow_ = false;
 
     int clickCount_ = 0;
     QElapsedTimer lastClick_;

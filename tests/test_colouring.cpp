@@ -5,9 +5,12 @@
 #include "editor/basic_highlighter.h"
 #include "editor/source_editor.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -200,6 +203,50 @@ private slots:
         QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 4), long(TokenKind::Symbol) + BoldTwinOffset);
         QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 6), long(TokenKind::Symbol) + BoldTwinOffset);
         QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 5), long(TokenKind::Identifier));
+    }
+
+    // Typed text is coloured as it goes in, by scanning only around it: after every key
+    // the colours must be those of the whole text scanned afresh.
+    void typedTextGetsTheColoursOfAFreshScan()
+    {
+        ColouredEditor coloured("PRINT\nIF\nTHEN\nREM\nGOTO\n");
+        SourceEditor& editor = coloured.editor;
+        editor.loadBytes("10 PRINT \"a b\" ' note\nIF x1 THEN GOTO 20 // c\n$v = 3.14e2 #1 (y)\n\n  x = \"\"\"q\" 1..2\n");
+        editor.viewport()->repaint();
+        editor.setFocus();
+        const QStringList keys = {"P", "R", "I", "N", "T", " ", "\"", "'", "/", "$", "#", "1", ".", "e", "(", ")", "x",
+                                  "\u00e9", "\u6f22", "\t", ":"};
+        const BasicScanner scanner(coloured.keywords);
+        std::mt19937 random(3);
+        for (int step = 0; step < 400; ++step) {
+            const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+            long position = static_cast<long>(random() % static_cast<unsigned>(length + 1));
+            position = editor.SendScintilla(QsciScintillaBase::SCI_POSITIONBEFORE, position + 1 > length ? length : position + 1);
+            editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, position);
+            const QString key = keys[static_cast<int>(random() % keys.size())];
+            if (key == "\t") {
+                QTest::keyClick(&editor, Qt::Key_Tab);
+            } else {
+                // As the window system sends it: the key's code (none for characters off
+                // a US keyboard) and its text.
+                const int code = key[0].unicode() < 0x80 ? key[0].toUpper().unicode() : 0;
+                QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, key);
+                QApplication::sendEvent(&editor, &press);
+            }
+
+            const std::string text = editor.textBytes();
+            std::string fresh(text.size(), '\0');
+            scanner.style(text, fresh.data());
+            const long styled = editor.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+            for (long at = 0; at < styled; ++at) {
+                long style = editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, at);
+                if (style >= BoldTwinOffset)
+                    style -= BoldTwinOffset;
+                QVERIFY2(style == fresh[static_cast<std::size_t>(at)],
+                         qPrintable(QStringLiteral("step %1: typed %2 at %3; byte %4 of \"%5\"")
+                                        .arg(step).arg(key).arg(position).arg(at).arg(QString::fromStdString(text))));
+            }
+        }
     }
 
     // After a jump far into an unstyled document only the screen is styled at once; the
