@@ -10,6 +10,7 @@
 namespace {
 
 constexpr std::size_t BracketSearchLimit = 1 << 20;
+constexpr long SteadyCaretLine = 1 << 20;
 constexpr long ModifiedColor = 0x0000E9FC; // a yellow, as 0x00BBGGRR
 constexpr long SavedColor = 0x00008000;    // green
 
@@ -127,6 +128,18 @@ void SourceEditor::afterInput()
             trimLine(left);
     }
     updateBracketHighlight();
+    updateCaretBlink(line);
+}
+
+void SourceEditor::updateCaretBlink(long line)
+{
+    // Scintilla redraws a line from its start up to where it is shown, so each blink
+    // of a caret far along a line of megabytes costs seconds. There the caret stays lit.
+    if (caretPeriod_ < 0)
+        caretPeriod_ = SendScintilla(SCI_GETCARETPERIOD);
+    const long period = SendScintilla(SCI_LINELENGTH, line) > SteadyCaretLine ? 0 : caretPeriod_;
+    if (SendScintilla(SCI_GETCARETPERIOD) != period)
+        SendScintilla(SCI_SETCARETPERIOD, period);
 }
 
 void SourceEditor::trimLine(long line)

@@ -195,6 +195,8 @@ private:
     // After a key or mouse command, and whenever the view updates: the line the caret
     // left is trimmed, and the bracket highlight follows the caret.
     void afterInput();
+    // The caret blinks, except on a line of more than a megabyte.
+    void updateCaretBlink(long line);
     void trimLine(long line);
     void updateBracketHighlight();
     // The partner of a bracket or quote at a position (looked for up to 1 MiB away).
@@ -249,6 +251,7 @@ private:
     mutable ColumnPoints columnPoints_;
 
     bool caretToFollow_ = false;
+    long caretPeriod_ = -1; // the desktop's blink period, read when first needed
 
     int clickCount_ = 0;
     QElapsedTimer lastClick_;

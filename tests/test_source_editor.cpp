@@ -393,6 +393,19 @@ private slots:
                  editor->SendScintilla(Scintilla::SCI_GETCOLUMN, editor->SendScintilla(Scintilla::SCI_POSITIONFROMLINE, 1) + 5));
     }
 
+    // Each blink redraws the caret's line up to the caret: on a line of megabytes the
+    // caret stays lit instead.
+    void caretStaysLitOnAHugeLine()
+    {
+        SourceEditor* editor = fresh(QByteArray("short\n") + QByteArray(1100 << 10, 'x') + "\nshort\n");
+        const long blinking = editor->SendScintilla(Scintilla::SCI_GETCARETPERIOD);
+        QVERIFY(blinking > 0);
+        run(editor, {"Down"});
+        QCOMPARE(editor->SendScintilla(Scintilla::SCI_GETCARETPERIOD), 0L);
+        run(editor, {"Down"});
+        QCOMPARE(editor->SendScintilla(Scintilla::SCI_GETCARETPERIOD), blinking);
+    }
+
     void changeBarsFollowEditsAndSaves()
     {
         SourceEditor* editor = fresh("one\ntwo\nthree\n");
