@@ -52,3 +52,36 @@ for small in 10M "$size"; do
     echo "$small ours $(build/bench/bench_tools whole ours "$data/out.txt")"
     echo "$small bare $(build/bench/bench_tools whole bare "$data/out.txt")"
 done
+
+echo "== long lines: one line of SIZE against the same text wrapped at 80 columns, through the"
+echo "   main window: open to the first screen, keys at the line's start and end (median, worst),"
+echo "   save against the same safe save done plainly"
+for small in 1M 10M 50M; do
+    keys=5
+    [ "$small" = 50M ] && keys=2
+    python3 "$generator" "$small" "$data/long.bas"
+    python3 bench/long_line_text.py "$data/long.bas" "$data/one.bas" "$data/wrapped.bas"
+    echo "$small one line $(build/bench/bench_long_lines "$data/one.bas" resources/keywords.txt $keys 2>/dev/null)"
+    echo "$small wrapped  $(build/bench/bench_long_lines "$data/wrapped.bas" resources/keywords.txt $keys 2>/dev/null)"
+    if command -v scite >/dev/null && command -v Xvfb >/dev/null; then
+        # The real programs under a real X server, from start to the document shown and
+        # the program quiet; three runs each, alternating, each in a home of its own.
+        Xvfb :97 -screen 0 1280x1024x24 >/dev/null 2>&1 &
+        xvfb=$!
+        sleep 1
+        ours=() theirs=()
+        for _ in 1 2 3; do
+            home=$(mktemp -d)
+            ours+=("$(DISPLAY=:97 HOME=$home XDG_CONFIG_HOME=$home/.config bench/time_to_idle.sh build/bench/tembrabasic-editor "$data/one.bas")")
+            theirs+=("$(DISPLAY=:97 HOME=$home bench/time_to_idle.sh scite "$data/one.bas")")
+            rm -rf "$home"
+        done
+        kill $xvfb
+        echo "$small one line, open to quiet under Xvfb: ours ${ours[*]} s, SciTE ${theirs[*]} s"
+    fi
+done
+
+echo "== keyword list from about a million lines (those of a generated program), in ascending,"
+echo "   descending and shuffled order (median of 5 each)"
+python3 "$generator" 33M "$data/keywords.bas"
+build/bench/bench_keywords "$data/keywords.bas"

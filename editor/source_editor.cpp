@@ -357,6 +357,9 @@ std::string_view SourceEditor::textForSaving()
         trimLine(l);
     if (keepCaret) {
         const Place place = placeAtColumn(line, caretColumn);
+        const Place now = caretPlace();
+        if (place.position == now.position && place.virtualSpace == now.virtualSpace)
+            return textView(); // the caret was before the blanks: nothing to redraw
         SendScintilla(SCI_SETSELECTION, place.position, place.position);
         SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, place.virtualSpace);
         SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, place.virtualSpace);
