@@ -486,6 +486,33 @@ private slots:
         }
     }
 
+    // A document of one long line, typed on at both ends and saved: the file holds
+    // exactly the old bytes with the new ones at both ends.
+    void longLineEditedAtBothEndsSavesByteExact()
+    {
+        start();
+        QByteArray line;
+        for (int i = 0; line.size() < (300 << 10); ++i)
+            line += "10 PRINT \"caf\xC3\xA9 \xE6\xBC\xA2\" : x" + QByteArray::number(i) + " = $v(" + QByteArray::number(i % 7) + ") : ";
+        line += "' end";
+        const QByteArray original = line + "\r\nsecond\r\n";
+        const std::string path = sandbox_->writeFile("home/long.bas", original);
+        ModalAnswerer answerer;
+        answerer.chooseFile(QString::fromStdString(path));
+        form().menuLoad->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        editor()->setFocus();
+        QTest::keyClick(editor(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(editor(), "AB");
+        QTest::keyClick(editor(), Qt::Key_End);
+        QTest::keyClicks(editor(), " CD");
+        QApplication::processEvents();
+        form().menuFastSave->trigger();
+        QCOMPARE(readAll(path), "AB" + line + " CD\r\nsecond\r\n");
+        QVERIFY(!editor()->isModified());
+        QVERIFY(answerer.unexpected.isEmpty());
+    }
+
     void unmodifiedDocumentClosesWithoutAsking()
     {
         start();
