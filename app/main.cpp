@@ -3,8 +3,11 @@
 #include "app/editor_windows.h"
 #include "main_window/unit1.h"
 #include "toolkit/folders.h"
+#include "toolkit/termination_signals.h"
 
 #include <QApplication>
+
+#include <cstdlib>
 
 int main(int argc, char* argv[])
 {
@@ -18,6 +21,13 @@ int main(int argc, char* argv[])
         environment.arguments.emplace_back(argv[i]);
 
     EditorWindows windows(std::move(environment));
+    // Asked to end (a logout, the terminal closing, Ctrl+C): unsaved work goes to its
+    // recovery journal and the program ends without a question; the next start offers
+    // the work back.
+    onTerminationSignal(&application, [&windows](int signal) {
+        windows.form1->keepUnsavedWork();
+        std::_Exit(128 + signal);
+    });
     windows.form1->show();
     return application.exec();
 }

@@ -33,12 +33,15 @@ void SourceEditor::onModified(int position, int type, int length)
             bold = bold < position + length ? -1 : bold - length;
     }
     const std::uint8_t flags = byUndo ? LineMarks::Modified : LineMarks::Modified | LineMarks::Edited;
+    if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
+        emit aboutToChange();
     if (type & SC_MOD_BEFOREINSERT) {
         flushPendingChanges();
         const long line = SendScintilla(SCI_LINEFROMPOSITION, position);
         pendingInserts_.push_back({position, length, position == SendScintilla(SCI_POSITIONFROMLINE, line), byUndo});
     } else if (type & SC_MOD_BEFOREDELETE) {
         flushPendingChanges();
+        emit textRemoved(position, length);
         const long line = SendScintilla(SCI_LINEFROMPOSITION, position);
         lineMarks_.linesJoined(line, SendScintilla(SCI_LINEFROMPOSITION, position + length) - line);
         lineMarks_.set(line, line, flags);
@@ -52,7 +55,10 @@ void SourceEditor::flushPendingChanges() const
 {
     if (pendingInserts_.empty())
         return;
+    // Listeners hear of every insertion in order, once it is in place.
+    auto* self = const_cast<SourceEditor*>(this);
     for (const PendingInsert& insert : pendingInserts_) {
+        emit self->textInserted(insert.position, rangeBytes(insert.position, insert.position + insert.length));
         const long first = SendScintilla(SCI_LINEFROMPOSITION, insert.position);
         long last = SendScintilla(SCI_LINEFROMPOSITION, insert.position + insert.length);
         const long added = last - first;

@@ -4,6 +4,7 @@
 
 #include "editor/colour_values.h"
 #include "editor/editor_accessibility.h"
+#include "toolkit/crc32c.h"
 #include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"
 
@@ -244,7 +245,7 @@ long SourceEditor::caretColumn() const
     return columnOf(caretPlace()) + 1;
 }
 
-FileIdentity SourceEditor::loadFile(const std::string& path)
+SourceEditor::LoadedFile SourceEditor::loadFile(const std::string& path)
 {
     InputFile file(path);
     std::unique_ptr<char[]> block(new char[LoadBlockSize]);
@@ -257,8 +258,10 @@ FileIdentity SourceEditor::loadFile(const std::string& path)
     // Room for the text, and a gap of TypingRoom bytes: without it the first key typed
     // makes Scintilla grow both its text and style buffers (about 0.7 s at 100 MiB).
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(file.size() + TypingRoom));
+    std::uint32_t checksum = 0;
     try {
         while (got > 0) {
+            checksum = crc32c(checksum, std::string_view(block.get(), got));
             SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(got), block.get());
             got = file.read(block.get(), LoadBlockSize);
         }
@@ -267,15 +270,34 @@ FileIdentity SourceEditor::loadFile(const std::string& path)
         throw;
     }
     finishLoading();
-    return file.identity();
+    return {file.identity(), checksum};
 }
 
 void SourceEditor::loadBytes(std::string_view bytes)
 {
+    loadUnsaved({bytes});
+    unsaved_ = false;
+}
+
+void SourceEditor::loadUnsaved(const std::vector<std::string_view>& parts)
+{
     resetDocument();
     beginLoading();
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
+    std::size_t total = 0;
+    for (const std::string_view part : parts)
+        total += part.size();
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(total + TypingRoom));
+    for (const std::string_view part : parts)
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(part.size()), part.data());
     finishLoading();
+    unsaved_ = true;
+}
+
+void SourceEditor::setModified(bool modified)
+{
+    if (!modified)
+        unsaved_ = false;
+    QsciScintilla::setModified(modified);
 }
 
 void SourceEditor::beginLoading()
@@ -323,6 +345,7 @@ void SourceEditor::resetDocument()
     boldPositions_ = {-1, -1};
     longestLineCache_ = -1;
     columnPoints_ = {};
+    unsaved_ = false;
     setStreamMode();
     SendScintilla(SCI_GOTOPOS, 0);
     SendScintilla(SCI_CHOOSECARETX);
@@ -370,6 +393,7 @@ std::string_view SourceEditor::textForSaving()
 void SourceEditor::markSaved()
 {
     flushPendingChanges();
+    unsaved_ = false;
     SendScintilla(SCI_SETSAVEPOINT);
     lineMarks_.markSaved();
     viewport()->update(changeBarsRect());

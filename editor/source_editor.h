@@ -42,11 +42,16 @@ public:
     long caretLine() const;
     long caretColumn() const;
 
+    // What was loaded: the file's identity when it was opened, and the CRC-32C of the
+    // bytes read.
+    struct LoadedFile {
+        FileIdentity identity;
+        std::uint32_t checksum = 0;
+    };
     // Replaces the text with the bytes of a file: caret at the start, empty undo
     // history, not modified, no change bars. Throws Failure when the file cannot be
-    // read; the text is then unchanged. Returns the identity the file had when it was
-    // opened.
-    FileIdentity loadFile(const std::string& path);
+    // read; the text is then unchanged.
+    LoadedFile loadFile(const std::string& path);
     void loadBytes(std::string_view bytes);
     // Removes all text, bars and undo history; the text is not modified.
     void clearText();
@@ -59,6 +64,15 @@ public:
     std::string_view textForSaving();
     // After the text was written: not modified, and changed lines show as saved.
     void markSaved();
+    // Replaces the text with bytes in parts, like loadFile, but the text counts as
+    // modified: it is not what the file holds.
+    void loadUnsaved(const std::vector<std::string_view>& parts);
+    // Whether the text differs from its file; loadUnsaved text does until saved.
+    bool isModified() const { return unsaved_ || QsciScintilla::isModified(); }
+    void setModified(bool modified);
+    // Every edit made so far is reported (textInserted waits for the next edit, a
+    // drawing or this).
+    void reportEdits() const { flushPendingChanges(); }
 
     // Colours, as colour values (see colour_values.h), and the font.
     ColorValue backgroundColorValue() const { return background_; }
@@ -116,6 +130,12 @@ signals:
     void aboutToPaint();
     // Typed text went in at [start, end); the caret's line has not been laid out since.
     void typed(long start, long end);
+    // The text is about to be edited (loading and clearing it are no edits).
+    void aboutToChange();
+    // The edits, in the order they are made: bytes that went in at a position (valid
+    // during the call), and a stretch about to be removed.
+    void textInserted(long position, std::string_view bytes);
+    void textRemoved(long position, long length);
 
 protected:
     bool event(QEvent* event) override;
@@ -251,6 +271,7 @@ private:
     mutable ColumnPoints columnPoints_;
 
     bool caretToFollow_ = false;
+    bool unsaved_ = false; // loaded text that is not its file's
     long caretPeriod_ = -1; // the desktop's blink period, read when first needed
 
     int clickCount_ = 0;

@@ -8,6 +8,7 @@
 #include "main_window/resource_strings.h"
 #include "toolkit/atomic_file.h"
 #include "toolkit/command_guard.h"
+#include "toolkit/crc32c.h"
 #include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/folders.h"
@@ -35,6 +36,7 @@ void TForm1::NewDocument()
         Memo1->clearText();
         State.CurrentFile.clear();
         onDisk_.reset();
+        endJournal();
         setToolCommandEnabled(ToolCommandKind::Run, false);
         setToolCommandEnabled(ToolCommandKind::Make, false);
     }
@@ -54,9 +56,10 @@ void TForm1::OpenDocument()
 
 void TForm1::openChosenFile(const std::string& path)
 {
-    const FileIdentity loaded = SynMemo1->loadFile(path); // a failure ends the command here, nothing changed
+    const SourceEditor::LoadedFile loaded = SynMemo1->loadFile(path); // a failure ends the command here, nothing changed
+    endJournal();
     State.CurrentFile = path;
-    onDisk_ = DiskState{path, loaded};
+    onDisk_ = DiskState{path, loaded.identity, loaded.checksum};
     UpdateStatusLine();
     State.WorkingDir = directoryPart(State.CurrentFile);
     setCurrentDirectory(State.WorkingDir);
@@ -72,9 +75,12 @@ bool TForm1::writeDocumentTo(const std::string& path)
             !askYesNo(this, "The file " + path + " was changed by another program since it was opened. Replace it?"))
             return false;
     }
-    const FileIdentity written = writeFileAtomically(path, SynMemo1->textForSaving());
+    const std::string_view bytes = SynMemo1->textForSaving();
+    const FileIdentity written = writeFileAtomically(path, bytes);
+    const std::uint32_t checksum = crc32c(0, bytes);
     SynMemo1->markSaved();
-    onDisk_ = DiskState{path, written};
+    onDisk_ = DiskState{path, written, checksum};
+    endJournal(); // the work is safe in the file
     return true;
 }
 
@@ -132,6 +138,9 @@ void TForm1::FormCloseQuery(bool& canClose)
             break;
         }
     }
+    // Closing with the changes saved or given up: nothing is left to recover.
+    if (canClose)
+        endJournal();
     if (!State.CurrentFile.empty())
         WriteLastDocumentFile();
 }

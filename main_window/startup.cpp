@@ -52,12 +52,16 @@ void TForm1::FormCreate()
     State.ConfigDir = configDirectory(ApplicationTitle);
     ReadLastDocumentFile();
 
-    if (!State.CurrentFile.empty())
-        loadStartupDocument();
+    // Work recovered from an editor that ended without saving it is not replaced by
+    // the documents named for start-up.
+    if (!offerRecoveredWork()) {
+        if (!State.CurrentFile.empty())
+            loadStartupDocument();
 
-    if (!environment_.arguments.empty()) {
-        State.CurrentFile = environment_.arguments.front();
-        loadStartupDocument();
+        if (!environment_.arguments.empty()) {
+            State.CurrentFile = environment_.arguments.front();
+            loadStartupDocument();
+        }
     }
 
     EnableToolCommands();
@@ -90,7 +94,8 @@ void TForm1::ApplyColorScheme()
 void TForm1::loadStartupDocument()
 {
     try {
-        onDisk_ = DiskState{State.CurrentFile, SynMemo1->loadFile(State.CurrentFile)};
+        const SourceEditor::LoadedFile loaded = SynMemo1->loadFile(State.CurrentFile);
+        onDisk_ = DiskState{State.CurrentFile, loaded.identity, loaded.checksum};
     } catch (const Failure&) {
         showInformation(this, "Error reading file: " + State.CurrentFile);
         State.CurrentFile.clear();

@@ -4,6 +4,7 @@
 #include "editor/basic_highlighter.h"
 #include "editor/output_pane.h"
 #include "editor/source_editor.h"
+#include "main_window/recovery_journal.h"
 #include "main_window/status_line.h"
 #include "toolkit/command_guard.h"
 #include "toolkit/file_dialogs.h"
@@ -93,6 +94,7 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     createEditorPopupMenu();
     createDialogs();
     connectCommands();
+    connectJournal();
 
     setTabOrder(Panel1, SynMemo1);
     setTabOrder(SynMemo1, Memo1);

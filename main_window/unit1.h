@@ -7,8 +7,11 @@
 #include "toolkit/message_boxes.h"
 #include "tools/command_lines.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QMainWindow>
+
+#include <memory>
 
 class QAction;
 class QCloseEvent;
@@ -21,6 +24,8 @@ class QLabel;
 class QMenu;
 class QMouseEvent;
 class OutputPane;
+class QTimer;
+class RecoveryJournal;
 class QStatusBar;
 class QToolButton;
 class SourceEditor;
@@ -121,6 +126,10 @@ public:
     void ReadLastDocumentFile();
     void WriteLastDocumentFile();
 
+    // Writes typed work that is not saved to its recovery journal and waits until it is
+    // on disk: the program is about to end without asking.
+    void keepUnsavedWork();
+
     // Handlers.
     void FormCreate();
     void SynMemo1KeyDown(QKeyEvent* event);
@@ -148,6 +157,19 @@ private:
     void loadStartupDocument();
     // Reads color.conf from the program's directory, when there is one.
     void loadStartupColours();
+    // The recovery journal: begun before the first edit of a document, fed every edit,
+    // written soon after typing stops and at least every second, and removed once the
+    // work is safe (saved, or given up by New, Open, a close or a declined recovery).
+    void connectJournal();
+    void startJournal();
+    void journalEdited();
+    void flushJournal();
+    void endJournal();
+    void reportJournalProblem(const std::string& reason);
+    // At start: offers back the work of editors that ended without saving it; true when
+    // a document was recovered.
+    bool offerRecoveredWork();
+
     // Enables or disables a tool command's menu item and tool bar button together.
     void setToolCommandEnabled(ToolCommandKind command, bool enabled);
 
@@ -171,8 +193,16 @@ private:
     struct DiskState {
         std::string path;
         FileIdentity identity;
+        std::uint32_t checksum; // CRC-32C of its bytes
     };
     std::optional<DiskState> onDisk_;
+
+    // Typed work not saved yet, kept in a journal for recovery after a crash.
+    std::unique_ptr<RecoveryJournal> journal_;
+    bool journalFailed_ = false;      // no journal until the next document
+    bool journalProblemShown_ = false; // the problem is reported once a run
+    QTimer* journalTimer_ = nullptr;
+    QElapsedTimer sinceJournalFlush_;
 
     StartupEnvironment environment_;
     QLabel* statusText_ = nullptr;

@@ -55,6 +55,16 @@ std::string configDirectory(const std::string& applicationName)
     return base + applicationName + "/";
 }
 
+std::string stateDirectory(const std::string& applicationName)
+{
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/')
+        base = withTrailingDelimiter(xdg);
+    else
+        base = homeDirectory() + ".local/state/";
+    return base + applicationName + "/";
+}
+
 std::string currentDirectory()
 {
     std::vector<char> buffer(4096);

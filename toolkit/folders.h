@@ -20,6 +20,10 @@ std::string homeDirectory();
 // set to an absolute path) or ~/.config, then the application's name, with a trailing '/'.
 std::string configDirectory(const std::string& applicationName);
 
+// The per-user state directory for an application: $XDG_STATE_HOME (when set to an
+// absolute path) or ~/.local/state, then the application's name, with a trailing '/'.
+std::string stateDirectory(const std::string& applicationName);
+
 // The process's current directory.
 std::string currentDirectory();
 

@@ -100,6 +100,18 @@ bool askYesNo(QWidget* parent, std::string_view text)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool askToRecover(QWidget* parent, std::string_view text)
+{
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(ApplicationTitle), displayText(text),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("recoveryBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    fitToScreen(box, parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
 ErrorBoxAnswer showErrorBox(QWidget* parent, std::string_view message)
 {
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle), displayText(errorBoxText(message)),

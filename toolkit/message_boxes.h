@@ -24,6 +24,10 @@ QuestionAnswer askQuestion(QWidget* parent, std::string_view caption, std::strin
 // A warning box with Yes and No; closing the box counts as No.
 bool askYesNo(QWidget* parent, std::string_view text);
 
+// A question box with Yes (the default button) and No, under the program's title;
+// closing the box counts as No.
+bool askToRecover(QWidget* parent, std::string_view text);
+
 enum class ErrorBoxAnswer { Ok, Abort };
 
 // The error box for a failure that a command did not handle: OK or Abort.

@@ -14,28 +14,26 @@ Sandbox::Sandbox()
 {
     if (!dir_.isValid())
         throw std::runtime_error("cannot create a temporary directory");
-    hadHome_ = qEnvironmentVariableIsSet("HOME");
-    oldHome_ = qgetenv("HOME");
-    hadConfig_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-    oldConfig_ = qgetenv("XDG_CONFIG_HOME");
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+        savedEnvironment_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
     oldCurrentDir_ = currentDirectory();
     makeDirectory("program");
     makeDirectory("home");
     makeDirectory("config");
+    makeDirectory("state");
     qputenv("HOME", QByteArray::fromStdString(homeDir()));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(configHome()));
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(stateHome()));
 }
 
 Sandbox::~Sandbox()
 {
-    if (hadHome_)
-        qputenv("HOME", oldHome_);
-    else
-        qunsetenv("HOME");
-    if (hadConfig_)
-        qputenv("XDG_CONFIG_HOME", oldConfig_);
-    else
-        qunsetenv("XDG_CONFIG_HOME");
+    for (const Saved& saved : savedEnvironment_) {
+        if (saved.set)
+            qputenv(saved.name, saved.value);
+        else
+            qunsetenv(saved.name);
+    }
     QDir::setCurrent(QString::fromStdString(oldCurrentDir_));
 }
 
@@ -57,6 +55,16 @@ std::string Sandbox::homeDir() const
 std::string Sandbox::configHome() const
 {
     return root() + "config/";
+}
+
+std::string Sandbox::stateHome() const
+{
+    return root() + "state/";
+}
+
+std::string Sandbox::recoveryDir() const
+{
+    return stateHome() + "TembraBASIC-Editor/recovery/";
 }
 
 std::string Sandbox::programPath() const

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-// A temporary world for one test: a program directory, a home and a configuration
-// directory of its own. HOME and XDG_CONFIG_HOME point into it while it lives, and
-// the current directory is restored when it ends. No test touches the real home.
+// A temporary world for one test: a program directory, a home, a configuration and a
+// state directory of its own. HOME, XDG_CONFIG_HOME and XDG_STATE_HOME point into it
+// while it lives, and the current directory is restored when it ends. No test touches
+// the real home.
 class Sandbox {
 public:
     Sandbox();
@@ -24,6 +25,9 @@ public:
     std::string programDir() const;
     std::string homeDir() const;
     std::string configHome() const;
+    std::string stateHome() const;
+    // Where the editor keeps its recovery journals.
+    std::string recoveryDir() const;
 
     // Where the program "runs" from: a path in the program directory.
     std::string programPath() const;
@@ -39,9 +43,11 @@ public:
 
 private:
     QTemporaryDir dir_;
-    QByteArray oldHome_;
-    QByteArray oldConfig_;
-    bool hadHome_ = false;
-    bool hadConfig_ = false;
+    struct Saved {
+        const char* name;
+        bool set;
+        QByteArray value;
+    };
+    std::vector<Saved> savedEnvironment_;
     std::string oldCurrentDir_;
 };

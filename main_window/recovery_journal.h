@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "toolkit/file_identity.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+// The recovery journal keeps typed work that is not saved yet, so that it survives a
+// crash, a kill or a power cut. One file per modified document:
+//
+//   "TBJRNL01", then records, each: kind (1 byte), payload length (8 bytes), payload,
+//   CRC-32C of the kind, the length and the payload (4 bytes); numbers little-endian.
+//   H  header, always first: format version, the time it began, the document's path
+//      (empty: untitled), and the document's file as it was loaded or last saved
+//      (device, inode, size, modification time, CRC-32C of its bytes), when it has one
+//   B  the text the edits apply to (absent while it is the document's file itself)
+//   E  an edit: position, bytes removed there, the time, then the bytes inserted there
+//
+// A reader takes whole records from the start and stops at the first torn or damaged
+// one, so a journal cut anywhere gives back the edits up to its last whole record.
+
+// What a journal's edits apply to.
+struct JournalBase {
+    std::string documentPath;                 // empty while the document is untitled
+    std::optional<FileIdentity> fileIdentity; // the document's file as loaded or last saved
+    std::uint32_t fileChecksum = 0;           // CRC-32C of that file's bytes
+};
+
+// The journal of one document. Edits are recorded on the caller's thread at the cost of
+// their own size; a thread of the journal's own writes them and flushes them to disk.
+class RecoveryJournal {
+public:
+    // Documents with a file larger than this are not copied on the caller's thread:
+    // their file is copied into the journal by the journal's thread.
+    static constexpr std::size_t SnapshotLimit = 1 << 20;
+
+    // Begins a journal in `directory` (made 0700 when missing) for a document about to
+    // be edited. `snapshot` is its text now, when the caller has it; without one the
+    // journal's thread copies the document's file in, if it still is what the base
+    // describes. Throws Failure when the journal cannot be made.
+    RecoveryJournal(const std::string& directory, const JournalBase& base, std::optional<std::string_view> snapshot);
+    // Goes on with a journal found at start: `fd` is its open, locked file, of which the
+    // first `wholeLength` bytes are whole records (a torn end is cut off).
+    RecoveryJournal(std::string path, int fd, std::uint64_t wholeLength);
+    // Writes what is pending and keeps the file: the work is not saved.
+    ~RecoveryJournal();
+    RecoveryJournal(const RecoveryJournal&) = delete;
+    RecoveryJournal& operator=(const RecoveryJournal&) = delete;
+
+    void inserted(std::uint64_t position, std::string_view bytes);
+    void removed(std::uint64_t position, std::uint64_t length);
+    bool hasPending() const { return !pending_.empty(); }
+
+    // Hands what is pending to the journal's thread, which writes it and flushes it.
+    void flush();
+    // Writes what is pending and waits until everything is on disk.
+    void flushAndWait();
+    // The work is safe: the journal goes, with whatever is pending.
+    void discard();
+
+    const std::string& path() const { return path_; }
+    // What went wrong when writing (a full disk, say); empty while nothing did.
+    std::string lastError() const;
+
+private:
+    struct Edit {
+        std::uint64_t position;
+        std::uint64_t removed;
+        std::string inserted;
+        std::int64_t time;
+    };
+
+    void startThread();
+    void run();
+    void copyBaseFile();
+    void writeAll(std::string_view bytes);
+    void stopThread();
+
+    std::string path_;
+    int fd_ = -1;
+    std::vector<Edit> pending_; // on the caller's thread; merged where typing allows
+
+    // Shared with the journal's thread.
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::string queued_;  // whole records, to be written
+    bool writing_ = false;
+    bool stopping_ = false;
+    std::string error_;
+    std::optional<JournalBase> baseToCopy_;
+    std::uint64_t written_ = 0;   // the file's length of whole records written
+    std::thread thread_;
+};
+
+// Where the journals of the editor are kept: the per-user state directory.
+std::string recoveryDirectory();
+
+// A journal read back.
+struct RecoveredWork {
+    JournalBase base;
+    std::int64_t lastEdit = 0;   // milliseconds since the epoch
+    bool fileChanged = false;    // the document's file is no longer what the journal began from
+    std::vector<std::string_view> text; // the recovered text, in parts
+    std::uint64_t wholeLength = 0; // bytes of whole records from the start of the file
+    std::shared_ptr<void> storage;  // keeps the parts' bytes alive
+};
+
+enum class JournalOutcome {
+    Recovered,  // the work is in `work`
+    Unreadable, // not a journal, or its header is damaged
+    BaseLost,   // the journal holds edits of a file that has changed since
+};
+
+struct JournalRead {
+    JournalOutcome outcome = JournalOutcome::Unreadable;
+    RecoveredWork work;
+};
+
+// Reads a journal from an open file. Never throws for what the file holds.
+JournalRead readJournal(int fd);
