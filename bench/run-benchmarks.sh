@@ -85,3 +85,13 @@ echo "== keyword list from about a million lines (those of a generated program),
 echo "   descending and shuffled order (median of 5 each)"
 python3 "$generator" 33M "$data/keywords.bas"
 build/bench/bench_keywords "$data/keywords.bas"
+
+echo "== recovery journal: keys typed at the end and in the middle of $size through the main"
+echo "   window, with the journal and without it (1000 each); its size after 10,000 keys; a"
+echo "   journal of 10,000 edits read back into the editor against opening the document"
+python3 "$generator" "$size" "$data/journal.bas"
+for journal in off on; do
+    build/bench/bench_journal type "$data/journal.bas" resources/keywords.txt $journal 1000 2>/dev/null
+done
+build/bench/bench_journal size "$data/journal.bas" resources/keywords.txt 10000 2>/dev/null
+build/bench/bench_journal recover "$data/journal.bas" 10000 2>/dev/null

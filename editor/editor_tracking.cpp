@@ -55,9 +55,12 @@ void SourceEditor::flushPendingChanges() const
 {
     if (pendingInserts_.empty())
         return;
-    // Listeners hear of every insertion in order, once it is in place.
+    // Listeners hear of every insertion in order, once it is in place. Taken out first:
+    // a listener may ask for the edits to be reported again.
     auto* self = const_cast<SourceEditor*>(this);
-    for (const PendingInsert& insert : pendingInserts_) {
+    std::vector<PendingInsert> inserts;
+    inserts.swap(pendingInserts_);
+    for (const PendingInsert& insert : inserts) {
         emit self->textInserted(insert.position, rangeBytes(insert.position, insert.position + insert.length));
         const long first = SendScintilla(SCI_LINEFROMPOSITION, insert.position);
         long last = SendScintilla(SCI_LINEFROMPOSITION, insert.position + insert.length);
@@ -77,7 +80,6 @@ void SourceEditor::flushPendingChanges() const
             for (long line = first; line <= last; ++line)
                 lineMarks_.clear(line, LineMarks::Edited);
     }
-    pendingInserts_.clear();
     viewport()->update(changeBarsRect());
 }
 

@@ -82,10 +82,12 @@ void TForm1::startJournal()
 
 void TForm1::journalEdited()
 {
-    if (sinceJournalFlush_.elapsed() >= LongestUnwritten)
-        flushJournal();
-    else
-        journalTimer_->start();
+    // Called while the editor reports its edits: what it has reported goes now.
+    if (sinceJournalFlush_.elapsed() >= LongestUnwritten) {
+        journal_->flush();
+        sinceJournalFlush_.start();
+    }
+    journalTimer_->start();
 }
 
 void TForm1::flushJournal()

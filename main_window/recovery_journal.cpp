@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -403,8 +404,10 @@ void RecoveryJournal::copyBaseFile()
 
 namespace {
 
-// Text built from a base by edits, in blocks, so that an edit anywhere moves at most
-// a block's bytes: a block is a view of the base until an edit makes it its own.
+// Text built from a base by edits, in small blocks, so that an edit anywhere moves at
+// most a block's bytes: a block is a view of the base until an edit makes it its own.
+// Where a position lies is found in a Fenwick tree of the blocks' sizes, in steps that
+// grow with the logarithm of the number of blocks.
 class EditedText {
 public:
     explicit EditedText(std::string_view base)
@@ -412,46 +415,43 @@ public:
         for (std::size_t at = 0; at < base.size(); at += BlockSize)
             blocks_.push_back({base.substr(at, BlockSize), {}, false});
         size_ = base.size();
+        rebuild();
     }
 
     bool apply(std::uint64_t position, std::uint64_t removed, std::string_view inserted)
     {
         if (position > size_ || removed > size_ - position)
             return false;
-        if (blocks_.empty())
+        if (blocks_.empty()) {
             blocks_.push_back({{}, {}, true});
-        std::size_t index = blockAt(position);
-        std::size_t offset = static_cast<std::size_t>(position - starts_[index]);
-        Block& block = own(index);
-        // Removal: from this block, then from whole or partial blocks after it.
+            rebuild();
+        }
+        auto [index, offset] = locate(position);
+        // Removal: from this block, then from the blocks after it.
         std::uint64_t left = removed;
-        const std::size_t here = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.own.size() - offset));
-        block.own.erase(offset, here);
+        const std::size_t here = static_cast<std::size_t>(std::min<std::uint64_t>(left, own(index).own.size() - offset));
+        blocks_[index].own.erase(offset, here);
+        add(index, -static_cast<std::int64_t>(here));
         left -= here;
-        std::size_t next = index + 1;
-        while (left > 0 && next < blocks_.size()) {
-            Block& later = blocks_[next];
-            const std::size_t size = later.size();
-            if (left >= size) {
-                blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(next));
-                left -= size;
-                continue;
-            }
-            own(next).own.erase(0, static_cast<std::size_t>(left));
-            left = 0;
+        for (std::size_t next = index + 1; left > 0 && next < blocks_.size(); ++next) {
+            const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(left, blocks_[next].size()));
+            own(next).own.erase(0, take);
+            add(next, -static_cast<std::int64_t>(take));
+            left -= take;
         }
         blocks_[index].own.insert(offset, inserted);
+        add(index, static_cast<std::int64_t>(inserted.size()));
         size_ = size_ - removed + inserted.size();
         // A block that grew much is split, so that later edits in it stay cheap.
-        if (blocks_[index].own.size() > 4 * BlockSize) {
-            std::string whole = std::move(blocks_[index].own);
+        if (blocks_[index].own.size() > 16 * BlockSize) {
+            const std::string whole = std::move(blocks_[index].own);
             std::vector<Block> pieces;
             for (std::size_t at = 0; at < whole.size(); at += BlockSize)
                 pieces.push_back({{}, whole.substr(at, BlockSize), true});
             blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(index));
             blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(index), pieces.begin(), pieces.end());
+            rebuild();
         }
-        startsValidTo_ = std::min(startsValidTo_, index);
         return true;
     }
 
@@ -465,7 +465,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t BlockSize = 64 << 10;
+    static constexpr std::size_t BlockSize = 4 << 10;
 
     struct Block {
         std::string_view view;
@@ -484,63 +484,110 @@ private:
         return block;
     }
 
-    // The block holding a position; the last block for the end of the text.
-    std::size_t blockAt(std::uint64_t position)
+    void rebuild()
     {
-        starts_.resize(blocks_.size() + 1);
-        if (startsValidTo_ == 0)
-            starts_[0] = 0;
-        for (std::size_t i = std::max<std::size_t>(startsValidTo_, 1); i <= blocks_.size(); ++i)
-            starts_[i] = starts_[i - 1] + blocks_[i - 1].size();
-        startsValidTo_ = blocks_.size();
-        const auto after = std::upper_bound(starts_.begin(), starts_.begin() + static_cast<std::ptrdiff_t>(blocks_.size()), position);
-        return static_cast<std::size_t>(after - starts_.begin()) - 1;
+        tree_.assign(blocks_.size() + 1, 0);
+        for (std::size_t i = 1; i <= blocks_.size(); ++i) {
+            tree_[i] += blocks_[i - 1].size();
+            const std::size_t parent = i + (i & (~i + 1));
+            if (parent <= blocks_.size())
+                tree_[parent] += tree_[i];
+        }
+        top_ = 1;
+        while (top_ * 2 <= blocks_.size())
+            top_ *= 2;
+    }
+
+    void add(std::size_t index, std::int64_t delta)
+    {
+        for (std::size_t i = index + 1; i < tree_.size(); i += i & (~i + 1))
+            tree_[i] = static_cast<std::uint64_t>(static_cast<std::int64_t>(tree_[i]) + delta);
+    }
+
+    // The block holding a position and the offset in it; the end of the last block for
+    // the end of the text.
+    std::pair<std::size_t, std::size_t> locate(std::uint64_t position) const
+    {
+        // The most blocks whose sizes add up to no more than the position.
+        std::size_t count = 0;
+        std::uint64_t before = 0;
+        for (std::size_t step = top_; step > 0; step /= 2) {
+            if (count + step < tree_.size() && before + tree_[count + step] <= position) {
+                count += step;
+                before += tree_[count];
+            }
+        }
+        if (count == blocks_.size())
+            return {count - 1, blocks_.back().size()};
+        return {count, static_cast<std::size_t>(position - before)};
     }
 
     std::vector<Block> blocks_;
-    std::vector<std::uint64_t> starts_;
-    std::size_t startsValidTo_ = 0;
+    std::vector<std::uint64_t> tree_; // 1-based
+    std::size_t top_ = 1;
     std::uint64_t size_ = 0;
 };
 
+// The journal's bytes, mapped rather than copied; and the document's file, when the
+// edits apply to it.
 struct RecoveryStorage {
-    std::string journal;
-    std::string baseFile;
+    const char* mapped = nullptr;
+    std::size_t mappedSize = 0;
+    std::unique_ptr<char[]> baseFile;
     std::unique_ptr<EditedText> text;
+    ~RecoveryStorage()
+    {
+        if (mapped)
+            ::munmap(const_cast<char*>(mapped), mappedSize);
+    }
 };
 
-bool readWhole(int fd, std::string& into)
+bool mapWhole(int fd, RecoveryStorage& storage)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    into.resize(static_cast<std::size_t>(info.st_size));
+    if (info.st_size == 0)
+        return true;
+    void* at = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (at == MAP_FAILED)
+        return false;
+    storage.mapped = static_cast<const char*>(at);
+    storage.mappedSize = static_cast<std::size_t>(info.st_size);
+    return true;
+}
+
+bool readWhole(int fd, std::unique_ptr<char[]>& into, std::size_t size)
+{
+    into.reset(new char[size]);
     std::size_t filled = 0;
-    while (filled < into.size()) {
-        const ssize_t got = ::pread(fd, into.data() + filled, into.size() - filled, static_cast<off_t>(filled));
+    while (filled < size) {
+        const ssize_t got = ::pread(fd, into.get() + filled, size - filled, static_cast<off_t>(filled));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            break;
+            return false;
         filled += static_cast<std::size_t>(got);
     }
-    into.resize(filled);
     return true;
 }
 
 // The document's file, when it still is the one the journal began from.
-bool readBaseFile(const JournalBase& base, std::string& into)
+std::optional<std::string_view> readBaseFile(const JournalBase& base, std::unique_ptr<char[]>& into)
 {
     if (!base.fileIdentity)
-        return false;
+        return std::nullopt;
     const int fd = ::open(base.documentPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return false;
+        return std::nullopt;
     struct stat info {};
+    const std::size_t size = static_cast<std::size_t>(base.fileIdentity->size);
     const bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && fileIdentityOf(info) == *base.fileIdentity;
-    const bool read = same && readWhole(fd, into);
+    const bool read = same && readWhole(fd, into, size);
     ::close(fd);
-    return read && into.size() == base.fileIdentity->size && crc32c(0, into) == base.fileChecksum;
+    if (!read || crc32c(0, std::string_view(into.get(), size)) != base.fileChecksum)
+        return std::nullopt;
+    return std::string_view(into.get(), size);
 }
 
 } // namespace
@@ -549,9 +596,9 @@ JournalRead readJournal(int fd)
 {
     JournalRead result;
     auto storage = std::make_shared<RecoveryStorage>();
-    if (!readWhole(fd, storage->journal))
+    if (!mapWhole(fd, *storage))
         return result;
-    const std::string_view bytes = storage->journal;
+    const std::string_view bytes(storage->mapped ? storage->mapped : "", storage->mappedSize);
     if (bytes.substr(0, Magic.size()) != Magic)
         return result;
 
@@ -600,13 +647,15 @@ JournalRead readJournal(int fd)
         base = records[1].payload;
         work.wholeLength = records[1].end;
         first = 2;
-    } else if (readBaseFile(work.base, storage->baseFile)) {
-        base = storage->baseFile;
-    } else if (work.base.fileIdentity) {
-        result.outcome = JournalOutcome::BaseLost;
-        return result;
     } else {
-        return result; // the text the edits apply to was never written whole
+        base = readBaseFile(work.base, storage->baseFile);
+        if (!base) {
+            // The file changed before it was copied in, or (untitled) the text the
+            // edits apply to was never written whole.
+            if (work.base.fileIdentity)
+                result.outcome = JournalOutcome::BaseLost;
+            return result;
+        }
     }
 
     storage->text = std::make_unique<EditedText>(*base);

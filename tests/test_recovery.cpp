@@ -251,6 +251,55 @@ private slots:
         }
     }
 
+    // Many edits anywhere in a text of many blocks, long removals across blocks and long
+    // insertions among them, replayed from the journal: the same text as made directly.
+    void journalReplaysManyEditsExactly()
+    {
+        std::mt19937 random(9);
+        std::string text;
+        while (text.size() < 100000)
+            text += static_cast<char>('a' + random() % 26);
+        std::string journalPath;
+        {
+            RecoveryJournal journal(sandbox_->recoveryDir(), JournalBase{}, text);
+            journalPath = journal.path();
+            for (int i = 0; i < 3000; ++i) {
+                const std::size_t at = random() % (text.size() + 1);
+                const int kind = static_cast<int>(random() % 10);
+                if (kind < 5) {
+                    const std::string bytes(1 + random() % (kind == 0 ? 70000 : 8), static_cast<char>('A' + i % 26));
+                    journal.inserted(at, bytes);
+                    text.insert(at, bytes);
+                } else {
+                    const std::size_t length = std::min<std::size_t>(text.size() - at, 1 + random() % (kind == 9 ? 20000 : 5));
+                    journal.removed(at, length);
+                    text.erase(at, length);
+                }
+                if (i % 7 == 0)
+                    journal.flush();
+            }
+            journal.flushAndWait();
+        }
+        QCOMPARE(recoveredFrom(journalPath), QByteArray::fromStdString(text));
+    }
+
+    // While typing goes on, what was typed more than a second ago is already on disk.
+    void typingIsWrittenAtLeastEverySecond()
+    {
+        const std::string path = sandbox_->writeFile("home/d.bas", "d\n");
+        startInProcess({path});
+        form().show();
+        form().SynMemo1->setFocus();
+        for (int i = 0; i < 16; ++i) {
+            QTest::keyClick(form().SynMemo1, Qt::Key_A);
+            QTest::qWait(100);
+        }
+        const QStringList names = journals(*sandbox_);
+        QCOMPARE(names.size(), 1);
+        const QByteArray kept = recoveredFrom(sandbox_->recoveryDir() + names.front().toStdString());
+        QVERIFY2(kept.count('a') >= 6, kept.constData());
+    }
+
     // A large document's file is copied into its journal by the journal's thread; from
     // then on the work comes back even when the file changes. A journal whose file
     // changed before it could be copied cannot give the work back, and says so.
