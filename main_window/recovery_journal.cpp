@@ -11,7 +11,10 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -307,6 +310,10 @@ std::string RecoveryJournal::lastError() const
 
 void RecoveryJournal::run()
 {
+    // Typing goes first: this thread takes the processor and the disk when they are idle.
+    sched_param none {};
+    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &none);
+    ::syscall(SYS_ioprio_set, 1 /* IOPRIO_WHO_PROCESS */, 0, 3 << 13 /* IOPRIO_CLASS_IDLE */);
     ::fdatasync(fd_);
     if (baseToCopy_)
         copyBaseFile();
