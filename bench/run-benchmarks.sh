@@ -90,8 +90,10 @@ echo "== recovery journal: keys typed at the end and in the middle of $size thro
 echo "   window, with the journal and without it (1000 each); its size after 10,000 keys; a"
 echo "   journal of 10,000 edits read back into the editor against opening the document"
 python3 "$generator" "$size" "$data/journal.bas"
-for journal in off on; do
-    build/bench/bench_journal type "$data/journal.bas" resources/keywords.txt $journal 1000 2>/dev/null
+for _ in 1 2 3; do
+    for journal in off on; do
+        build/bench/bench_journal type "$data/journal.bas" resources/keywords.txt $journal 1000 2>/dev/null
+    done
 done
 build/bench/bench_journal size "$data/journal.bas" resources/keywords.txt 10000 2>/dev/null
 build/bench/bench_journal recover "$data/journal.bas" 10000 2>/dev/null

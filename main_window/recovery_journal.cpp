@@ -11,8 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
 #include <sys/file.h>
 #include <sys/syscall.h>
 #include <sys/mman.h>
@@ -310,10 +309,11 @@ std::string RecoveryJournal::lastError() const
 
 void RecoveryJournal::run()
 {
-    // Typing goes first: this thread takes the processor and the disk when they are idle.
-    sched_param none {};
-    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &none);
-    ::syscall(SYS_ioprio_set, 1 /* IOPRIO_WHO_PROCESS */, 0, 3 << 13 /* IOPRIO_CLASS_IDLE */);
+    // Typing goes first: this thread has the smallest share of the processor and the
+    // disk that still never leaves it waiting for long (an idle class could starve it
+    // on a busy machine, and the journal must reach the disk within about a second).
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+    ::syscall(SYS_ioprio_set, 1 /* IOPRIO_WHO_PROCESS */, 0, (2 << 13) | 7 /* best effort, lowest */);
     ::fdatasync(fd_);
     if (baseToCopy_)
         copyBaseFile();
