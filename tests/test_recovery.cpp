@@ -64,28 +64,25 @@ class VirtualDisplay {
 public:
     VirtualDisplay()
     {
-        for (int number = 300 + ::getpid() % 300; number < 900 && name_.isEmpty(); number += 7) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-                continue;
-            server_.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
-            server_.waitForStarted();
-            for (int wait = 0; wait < 100 && server_.state() == QProcess::Running; ++wait) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
-                    name_ = QStringLiteral(":%1").arg(number);
-                    break;
-                }
-                QTest::qWait(50);
-            }
-            if (name_.isEmpty()) {
-                server_.kill();
-                server_.waitForFinished();
-            }
+        // The server picks a free display itself and names it once it takes connections.
+        server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
+        QByteArray printed;
+        for (int wait = 0; wait < 200 && !printed.contains('\n') && server_.state() != QProcess::NotRunning; ++wait) {
+            server_.waitForReadyRead(100);
+            printed += server_.readAllStandardOutput();
         }
+        const QByteArray number = printed.trimmed();
+        if (!number.isEmpty())
+            name_ = QStringLiteral(":") + QString::fromLatin1(number);
     }
     ~VirtualDisplay()
     {
-        server_.kill();
-        server_.waitForFinished();
+        // Ended, not killed: the server removes its lock file and socket.
+        server_.terminate();
+        if (!server_.waitForFinished(3000)) {
+            server_.kill();
+            server_.waitForFinished();
+        }
     }
     QString name() const { return name_; }
 
@@ -103,9 +100,11 @@ public:
         environment.insert(QStringLiteral("DISPLAY"), display_);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(QStringLiteral(TEMBRA_EDITOR_BINARY), arguments);
         process_.waitForStarted();
-        for (int wait = 0; wait < 200 && window_.isEmpty() && process_.state() == QProcess::Running; ++wait) {
+        // Slow on a loaded machine: up to half a minute.
+        for (int wait = 0; wait < 600 && window_.isEmpty() && process_.state() == QProcess::Running; ++wait) {
             window_ = xdotool({"search", "--name", "^VornicBASIC$"}).split('\n').value(0);
             if (window_.isEmpty())
                 QTest::qWait(50);
@@ -121,6 +120,8 @@ public:
         process_.waitForFinished();
     }
     bool shown() const { return !window_.isEmpty(); }
+    // What the program printed, for a failure's message.
+    QByteArray output() { return process_.readAll(); }
     void keys(const QStringList& keys)
     {
         for (const QString& key : keys)
@@ -359,7 +360,7 @@ private slots:
             VirtualDisplay display;
             QVERIFY(!display.name().isEmpty());
             ChildEditor child(display, named ? QStringList{QString::fromStdString(path)} : QStringList{});
-            QVERIFY(child.shown());
+            QVERIFY2(child.shown(), child.output().constData());
             child.keys({"ctrl+Home"});
             child.type(QStringLiteral("REM top "));
             child.keys({"ctrl+End"});
@@ -470,7 +471,7 @@ private slots:
         VirtualDisplay display;
         QVERIFY(!display.name().isEmpty());
         ChildEditor child(display, {});
-        QVERIFY(child.shown());
+        QVERIFY2(child.shown(), child.output().constData());
         child.type(QStringLiteral("first editor"));
         QTest::qWait(1500);
         QCOMPARE(journals(*sandbox_).size(), 1);
