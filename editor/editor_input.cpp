@@ -40,8 +40,9 @@ KeyStroke strokeOf(const QKeyEvent* event)
 
 bool typesText(const QKeyEvent* event)
 {
-    const QString text = event->text();
-    return !text.isEmpty() && text.at(0).isPrint();
+    // The first character, which may lie outside the 16-bit range (an emoji).
+    const QList<uint> characters = QStringView(event->text()).left(2).toUcs4();
+    return !characters.isEmpty() && QChar::isPrint(characters.front());
 }
 
 // Ctrl or Alt alone (not together, which is AltGr on some systems) or the Meta key

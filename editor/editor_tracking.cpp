@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::size_t BracketSearchLimit = 1 << 20;
 constexpr long SteadyCaretLine = 1 << 20;
+// Removed text is kept for its report up to this size; beyond it only its length.
+constexpr long RemovedTextLimit = 1 << 20;
 constexpr long ModifiedColor = 0x0000E9FC; // a yellow, as 0x00BBGGRR
 constexpr long SavedColor = 0x00008000;    // green
 
@@ -38,10 +40,14 @@ void SourceEditor::onModified(int position, int type, int length)
     if (type & SC_MOD_BEFOREINSERT) {
         flushPendingChanges();
         const long line = SendScintilla(SCI_LINEFROMPOSITION, position);
-        pendingInserts_.push_back({position, length, position == SendScintilla(SCI_POSITIONFROMLINE, line), byUndo});
+        pendingChanges_.push_back({true, position, length, position == SendScintilla(SCI_POSITIONFROMLINE, line), byUndo, {}});
     } else if (type & SC_MOD_BEFOREDELETE) {
         flushPendingChanges();
-        emit textRemoved(position, length);
+        // Reported once it is gone; its bytes only while they are still here.
+        std::string removed;
+        if (keepsRemovedText_ && length <= RemovedTextLimit)
+            removed = rangeBytes(position, position + length);
+        pendingChanges_.push_back({false, position, length, false, byUndo, std::move(removed)});
         const long line = SendScintilla(SCI_LINEFROMPOSITION, position);
         lineMarks_.linesJoined(line, SendScintilla(SCI_LINEFROMPOSITION, position + length) - line);
         lineMarks_.set(line, line, flags);
@@ -53,14 +59,18 @@ void SourceEditor::onModified(int position, int type, int length)
 
 void SourceEditor::flushPendingChanges() const
 {
-    if (pendingInserts_.empty())
+    if (pendingChanges_.empty())
         return;
-    // Listeners hear of every insertion in order, once it is in place. Taken out first:
-    // a listener may ask for the edits to be reported again.
+    // Listeners hear of every change in order, once it is in place. Taken out first:
+    // a listener may ask for the changes to be reported again.
     auto* self = const_cast<SourceEditor*>(this);
-    std::vector<PendingInsert> inserts;
-    inserts.swap(pendingInserts_);
-    for (const PendingInsert& insert : inserts) {
+    std::vector<PendingChange> changes;
+    changes.swap(pendingChanges_);
+    for (const PendingChange& insert : changes) {
+        if (!insert.isInsert) {
+            emit self->textRemoved(insert.position, insert.length, insert.removed);
+            continue;
+        }
         emit self->textInserted(insert.position, rangeBytes(insert.position, insert.position + insert.length));
         const long first = SendScintilla(SCI_LINEFROMPOSITION, insert.position);
         long last = SendScintilla(SCI_LINEFROMPOSITION, insert.position + insert.length);

@@ -3,11 +3,10 @@
 
 #include "editor/editor_accessibility.h"
 
-#include <QAccessible>
 
 OutputPane::OutputPane(QWidget* parent) : QsciScintilla(parent)
 {
-    installEditorAccessibility();
+    makeAccessible(this, false);
     SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
     SendScintilla(SCI_SETREADONLY, 1);
@@ -21,10 +20,10 @@ OutputPane::OutputPane(QWidget* parent) : QsciScintilla(parent)
     setCaretLineVisible(false);
     setAcceptDrops(false);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    // QScintilla copies the text of every change for its accessible; without assistive
-    // technology no change notifications are needed at all.
-    if (!QAccessible::isActive())
-        SendScintilla(SCI_SETMODEVENTMASK, 0);
+    // No change notifications at all: QScintilla copies the text of every change, and
+    // its accessible counts characters from the start of the text for each; the pane
+    // announces what it adds itself (editor_accessibility.h).
+    SendScintilla(SCI_SETMODEVENTMASK, 0);
 }
 
 void OutputPane::appendBytes(std::string_view bytes)
@@ -37,15 +36,20 @@ void OutputPane::appendBytes(std::string_view bytes)
     SendScintilla(SCI_SETREADONLY, 0);
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
     SendScintilla(SCI_SETREADONLY, 1);
+    announceInserted(this, start, bytes);
     SendScintilla(SCI_GOTOPOS, start);
     SendScintilla(SCI_SETFIRSTVISIBLELINE, SendScintilla(SCI_LINEFROMPOSITION, start));
 }
 
 void OutputPane::clearText()
 {
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const std::string old = assistiveTechnologyActive() && length <= (1 << 20) ? textBytes() : std::string();
     SendScintilla(SCI_SETREADONLY, 0);
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_SETREADONLY, 1);
+    if (length > 0)
+        announceRemoved(this, 0, length, old);
 }
 
 std::string OutputPane::textBytes() const

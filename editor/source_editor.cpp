@@ -8,7 +8,6 @@
 #include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -63,8 +62,7 @@ QImage bookmarkImage(int bookmark)
 
 SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent)
 {
-    installEditorAccessibility();
-    fullAccessibility_ = QAccessible::isActive();
+    makeAccessible(this, true);
     tokenColours_ = {clNone, clNone, clNone, clBlue, clMedGray, clRed, clGreen, clPurple};
     bookmarkColumns_.fill(0);
     font_ = designFont(this);
@@ -104,10 +102,10 @@ void SourceEditor::configure()
     SendScintilla(SCI_SETSELBACK, 1, toScintillaColour(palette().color(QPalette::Active, QPalette::Highlight)));
     SendScintilla(SCI_SETSELFORE, 1, toScintillaColour(palette().color(QPalette::Active, QPalette::HighlightedText)));
 
-    // QScintilla copies the text of every insertion and deletion for its accessible;
-    // without assistive technology only the notifications we use are sent.
-    if (!fullAccessibility_)
-        SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+    // Only the notifications before a change: QScintilla copies the text of every
+    // insertion and deletion after it is made, and its accessible counts characters from
+    // the start of the text for each (editor_accessibility.h has our own).
+    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
 
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
@@ -340,7 +338,7 @@ void SourceEditor::resetDocument()
     SendScintilla(SCI_SETEOLMODE, SC_EOL_LF);
     for (int bookmark = 0; bookmark < 10; ++bookmark)
         SendScintilla(SCI_MARKERDELETEALL, bookmark);
-    pendingInserts_.clear();
+    pendingChanges_.clear();
     lineMarks_.reset();
     boldPositions_ = {-1, -1};
     longestLineCache_ = -1;

@@ -70,9 +70,11 @@ public:
     // Whether the text differs from its file; loadUnsaved text does until saved.
     bool isModified() const { return unsaved_ || QsciScintilla::isModified(); }
     void setModified(bool modified);
-    // Every edit made so far is reported (textInserted waits for the next edit, a
-    // drawing or this).
+    // Every edit made so far is reported (a report waits for the next edit, a drawing
+    // or this).
     void reportEdits() const { flushPendingChanges(); }
+    // Whether removals report their bytes (up to 1 MiB), for whoever announces them.
+    void keepRemovedText(bool keep) { keepsRemovedText_ = keep; }
 
     // Colours, as colour values (see colour_values.h), and the font.
     ColorValue backgroundColorValue() const { return background_; }
@@ -132,10 +134,11 @@ signals:
     void typed(long start, long end);
     // The text is about to be edited (loading and clearing it are no edits).
     void aboutToChange();
-    // The edits, in the order they are made: bytes that went in at a position (valid
-    // during the call), and a stretch about to be removed.
+    // The edits, in the order they are made, each once it is in place: bytes that went
+    // in at a position, and `length` bytes that went from there (their bytes in
+    // `removed` when kept, see keepRemovedText). Views are valid during the call.
     void textInserted(long position, std::string_view bytes);
-    void textRemoved(long position, long length);
+    void textRemoved(long position, long length, std::string_view removed);
 
 protected:
     bool event(QEvent* event) override;
@@ -230,10 +233,6 @@ private:
     void selectParagraph(long line);
     int countClick(const QMouseEvent* event);
 
-    // Accessibility bookkeeping that QScintilla does on every edit; off unless
-    // assistive technology was running when the editor was made.
-    bool fullAccessibility_ = false;
-
     ColorValue background_ = clCream;
     ColorValue text_ = clDefault;
     std::array<ColorValue, TokenKindCount> tokenColours_{};
@@ -245,15 +244,19 @@ private:
     bool loading_ = false;
     // Change bars and lines due for trimming; Scintilla's markers hold only bookmarks.
     mutable LineMarks lineMarks_;
-    struct PendingInsert {
+    struct PendingChange {
+        bool isInsert;
         long position;
         long length;
         bool atLineStart;
         bool byUndo;
+        std::string removed; // a removal's bytes, when kept
     };
-    // An insertion is in place only after Scintilla's notification about it; its lines
-    // are marked at the next notification or when the marks are next needed.
-    mutable std::vector<PendingInsert> pendingInserts_;
+    // A change is in place only after Scintilla's notification about it; it is
+    // reported, and an insertion's lines marked, at the next notification or when the
+    // marks are next needed.
+    mutable std::vector<PendingChange> pendingChanges_;
+    bool keepsRemovedText_ = false;
     long lastCaretLine_ = 0;
     std::array<long, 2> boldPositions_{-1, -1};
     int lineNumberDigits_ = 0;

@@ -45,7 +45,7 @@ void TForm1::connectJournal()
             journalEdited();
         }
     });
-    connect(SynMemo1, &SourceEditor::textRemoved, this, [this](long position, long length) {
+    connect(SynMemo1, &SourceEditor::textRemoved, this, [this](long position, long length, std::string_view) {
         if (journal_) {
             journal_->removed(static_cast<std::uint64_t>(position), static_cast<std::uint64_t>(length));
             journalEdited();

@@ -86,7 +86,9 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     StatusBar1->setFixedHeight(23);
     statusText_ = new QLabel(StatusBar1);
     statusText_->setObjectName(QStringLiteral("StatusBar1Text"));
-    statusText_->setAccessibleName(QStringLiteral("Status line"));
+    // Its accessible name is the text it shows ("Line: 3 Column: 7 File: ..."); the
+    // status bar around it is the "Status line".
+    statusText_->setAccessibleDescription(QStringLiteral("Status line"));
     StatusBar1->addWidget(statusText_, 1);
     setStatusBar(StatusBar1);
 

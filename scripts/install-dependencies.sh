@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev libqscintilla2-qt6-dev
     fonts-liberation
     xvfb xdotool yabasic python3
+    dbus at-spi2-core python3-pyatspi
 )
 missing=()
 for package in "${packages[@]}"; do
