@@ -97,3 +97,20 @@ for _ in 1 2 3; do
 done
 build/bench/bench_journal size "$data/journal.bas" resources/keywords.txt 10000 2>/dev/null
 build/bench/bench_journal recover "$data/journal.bas" 10000 2>/dev/null
+
+echo "== screen readers: keys at the end and in the middle of $size with assistive technology"
+echo "   on and a client reading the caret, its line and the character count after every key,"
+echo "   against it off (1000 each, three runs alternating); the character index's memory;"
+echo "   select all, delete and undo, on and off"
+python3 "$generator" "$size" "$data/access.bas"
+for _ in 1 2 3; do
+    for state in off on; do
+        build/bench/bench_accessibility type "$data/access.bas" $state 1000 2>/dev/null
+    done
+done
+build/bench/bench_accessibility index "$data/access.bas" 2>/dev/null
+for _ in 1 2; do
+    for state in off on; do
+        build/bench/bench_accessibility delete "$data/access.bas" $state 2>/dev/null
+    done
+done

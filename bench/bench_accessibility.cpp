@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What assistive technology costs the editor, against the same work without it, in the
+// same run (one measurement per process):
+//   bench_accessibility type FILE on|off KEYS   keys typed at the end and in the middle;
+//                                               with it on, a client reads the caret, the
+//                                               caret's line and the character count after
+//                                               every key, as a screen reader does
+//   bench_accessibility index FILE              the memory of the character index
+//   bench_accessibility delete FILE on|off      select all, delete, undo
+// It is turned on as Qt's activation observer would; the offscreen platform has no bridge,
+// so what Qt would then send over D-Bus is not in the figures, only what the editor does.
+#include "editor/basic_highlighter.h"
+#include "editor/editor_accessibility.h"
+#include "editor/source_editor.h"
+#include "toolkit/file_bytes.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+double residentMiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+void settle(SourceEditor& editor)
+{
+    QApplication::processEvents();
+    editor.viewport()->repaint();
+}
+
+struct KeyTimes {
+    double median;
+    double worst;
+};
+
+KeyTimes typeAt(SourceEditor& editor, long position, int keys, bool reading)
+{
+    QAccessibleTextInterface* text = reading ? QAccessible::queryAccessibleInterface(&editor)->textInterface() : nullptr;
+    editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, position);
+    settle(editor);
+    std::vector<double> times;
+    volatile int seen = 0;
+    for (int i = 0; i < keys; ++i) {
+        const QString character(QChar(u'a' + i % 26));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, character);
+        QElapsedTimer timer;
+        timer.start();
+        QApplication::sendEvent(&editor, &press);
+        settle(editor);
+        if (text) {
+            int start = 0;
+            int end = 0;
+            const int caret = text->cursorPosition();
+            seen = seen + caret + text->textAtOffset(caret, QAccessible::LineBoundary, &start, &end).size() +
+                   text->characterCount();
+        }
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
+double timed(SourceEditor& editor, const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    settle(editor);
+    return timer.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s type FILE on|off KEYS | index FILE | delete FILE on|off\n", argv[0]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const std::string mode = argv[1];
+    const bool on = argc > 3 && std::string(argv[3]) == "on";
+    const KeywordList keywords = KeywordList::fromFileBytes("PRINT\nIF\nTHEN\nFOR\nNEXT\n");
+    SourceEditor editor;
+    BasicHighlighter highlighter(&editor, keywords);
+    editor.resize(809, 457);
+    editor.show();
+    editor.loadFile(argv[2]);
+    settle(editor);
+
+    if (mode == "index") {
+        const double before = residentMiB();
+        QElapsedTimer timer;
+        timer.start();
+        assistiveTechnologyChanged(true);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        const double after = residentMiB();
+        const long lines = editor.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+        std::printf("lines=%ld index_MiB=%.1f bytes_per_line=%.1f made_in_s=%.3f\n", lines, after - before,
+                    (after - before) * 1024 * 1024 / static_cast<double>(lines), seconds);
+        return 0;
+    }
+    if (on)
+        assistiveTechnologyChanged(true);
+    if (mode == "type" && argc == 5) {
+        const int keys = std::atoi(argv[4]);
+        const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        const KeyTimes end = typeAt(editor, length, keys, on);
+        const KeyTimes middle = typeAt(editor, length / 2, keys, on);
+        std::printf("accessibility=%s key_ms_median end=%.3f middle=%.3f key_ms_worst end=%.2f middle=%.2f\n",
+                    on ? "on" : "off", end.median, middle.median, end.worst, middle.worst);
+        return 0;
+    }
+    if (mode == "delete") {
+        editor.setFocus();
+        const double remove = timed(editor, [&] {
+            editor.runAction({EditorCommand::SelectAll});
+            editor.runAction({EditorCommand::DeleteChar});
+            editor.reportEdits();
+        });
+        const double undo = timed(editor, [&] {
+            editor.undoEdit();
+            editor.reportEdits();
+        });
+        std::printf("accessibility=%s select_all_delete_s=%.3f undo_s=%.3f\n", on ? "on" : "off", remove, undo);
+        return 0;
+    }
+    return 2;
+}
