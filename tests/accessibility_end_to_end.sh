@@ -18,10 +18,13 @@ cat > "$work/session.sh" <<'SESSION'
 set -u
 work=$1
 here=$2
-exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x900x24 -nolisten tcp 2>/dev/null)
+exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x900x24 -nolisten tcp -noreset 2>/dev/null)
 server=$!
 read -r -t 20 display <&3 || { echo "no X server"; exit 1; }
 export DISPLAY=":$display"
+# Keys of their own for the letters typed beyond ASCII: xdotool would otherwise lend a
+# key to each for a moment, and a program slow to read it reads the key given back.
+xmodmap -e "keycode 200 = eacute" -e "keycode 201 = ssharp"
 # Qt reads whether assistive technology is on once, at start: here it always is.
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
 HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
@@ -29,8 +32,10 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
 editor=$!
 timeout 60 /usr/bin/python3 "$here/atspi_probe.py" "$work/home/document.bas"
 result=$?
-kill "$editor" "$server" 2>/dev/null
-wait "$editor" "$server" 2>/dev/null
+kill "$editor" 2>/dev/null
+wait "$editor" 2>/dev/null
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
 [ $result -eq 0 ] || cat "$work/editor.log"
 exit $result
 SESSION

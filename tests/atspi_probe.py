@@ -69,9 +69,8 @@ def act():
     window = subprocess.check_output(["xdotool", "search", "--name", "^VornicBASIC$"]).split()[0]
     subprocess.call(["xdotool", "mousemove", "--window", window, "300", "200", "click", "1"])
     time.sleep(0.3)
-    subprocess.call(["xdotool", "key", "--window", window, "ctrl+Home", "End"])
-    subprocess.call(["xdotool", "type", "--window", window, "éßx"])
-    subprocess.call(["xdotool", "key", "--window", window, "BackSpace"])
+    # Keys as a keyboard sends them (the pointer rests on the editor, which has the focus).
+    subprocess.call(["xdotool", "key", "--delay", "50", "ctrl+Home", "End", "eacute", "ssharp", "x", "BackSpace"])
     return False
 
 

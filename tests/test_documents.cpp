@@ -302,6 +302,8 @@ private slots:
         const std::string big(200000, 'x');
         editor()->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(big.size()), big.c_str());
         QVERIFY(editor()->isModified());
+        // The recovery journal on disk before the limits below, which it would meet too.
+        form().keepUnsavedWork();
         const std::string directory = sandbox_->homeDir() + "dir";
         rlimit oldLimit{};
         getrlimit(RLIMIT_FSIZE, &oldLimit);

@@ -64,16 +64,34 @@ class VirtualDisplay {
 public:
     VirtualDisplay()
     {
-        // The server picks a free display itself and names it once it takes connections.
-        server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
-        QByteArray printed;
-        for (int wait = 0; wait < 200 && !printed.contains('\n') && server_.state() != QProcess::NotRunning; ++wait) {
-            server_.waitForReadyRead(100);
-            printed += server_.readAllStandardOutput();
+        // A display number of the test's own, away from those other tests' servers
+        // take (xvfb-run from 99 up, -displayfd from 0 up); taken only once a client
+        // gets through to it. The server must not reset itself when that client leaves:
+        // while it does, it turns the next one away.
+        for (int number = 400 + ::getpid() % 400; number < 1200 && name_.isEmpty(); number += 13) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            const QString display = QStringLiteral(":%1").arg(number);
+            server_.setProcessChannelMode(QProcess::MergedChannels);
+            server_.start(QStringLiteral("Xvfb"), {display, "-screen", "0", "1280x900x24", "-nolisten", "tcp", "-noreset"});
+            if (!server_.waitForStarted())
+                return;
+            for (int wait = 0; wait < 50 && name_.isEmpty() && server_.state() == QProcess::Running; ++wait) {
+                QProcess probe;
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert(QStringLiteral("DISPLAY"), display);
+                probe.setProcessEnvironment(environment);
+                probe.start(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")});
+                if (probe.waitForFinished(5000) && probe.exitCode() == 0)
+                    name_ = display;
+                else
+                    QTest::qWait(100);
+            }
+            if (name_.isEmpty()) {
+                server_.kill();
+                server_.waitForFinished();
+            }
         }
-        const QByteArray number = printed.trimmed();
-        if (!number.isEmpty())
-            name_ = QStringLiteral(":") + QString::fromLatin1(number);
     }
     ~VirtualDisplay()
     {
@@ -85,6 +103,12 @@ public:
         }
     }
     QString name() const { return name_; }
+    // For a failure's message: whether the server still runs, and what it printed.
+    QByteArray state()
+    {
+        return (server_.state() == QProcess::Running ? QByteArray("server running; ") : QByteArray("server gone; ")) +
+               server_.readAll();
+    }
 
 private:
     QProcess server_;
@@ -360,7 +384,7 @@ private slots:
             VirtualDisplay display;
             QVERIFY(!display.name().isEmpty());
             ChildEditor child(display, named ? QStringList{QString::fromStdString(path)} : QStringList{});
-            QVERIFY2(child.shown(), child.output().constData());
+            QVERIFY2(child.shown(), (child.output() + display.state()).constData());
             child.keys({"ctrl+Home"});
             child.type(QStringLiteral("REM top "));
             child.keys({"ctrl+End"});
