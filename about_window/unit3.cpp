@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "about_window/unit3.h"
 
+#include "toolkit/application_names.h"
 #include "toolkit/place_secondary_window.h"
 
+#include <QIcon>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -18,17 +20,19 @@ TForm3::TForm3(QWidget* mainWindow)
     Image1->setAccessibleName(QStringLiteral("TembraBASIC-Editor banner"));
     Image1->setGeometry(0, 0, 264, 48);
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/banner.png")).scaled(264, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Drawn at twice the size on screens scaled by two.
+    Image1->setPixmap(QIcon(QStringLiteral(":/banner.png")).pixmap(QSize(264, 48), devicePixelRatio()));
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(35, 63, 190, 68);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
-    Label1->setText(QStringLiteral("TembraBASIC-Editor\n"
+    Label1->setText(QStringLiteral("%1 %2\n"
                                    "Copyright \u00A9 2026 its developers\n"
                                    "Free software: GNU GPL 3 or later\n"
-                                   "There is NO WARRANTY."));
+                                   "There is NO WARRANTY.")
+                        .arg(QLatin1String(ApplicationTitle), QLatin1String(ApplicationVersion)));
     Label1->setAccessibleName(Label1->text());
 
     Button1 = new QPushButton(QStringLiteral("Done"), this);

@@ -11,5 +11,10 @@ void configureApplication(QApplication&)
     // The title names the per-user configuration folder and the task-bar entry. It is
     // not set as the display name, which X11 would append to every window caption.
     QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.png")));
+    // Sharp at every size the desktop asks for.
+    QIcon icon;
+    for (int size : {16, 32, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/hicolor/%1x%1/apps/tembrabasic-editor.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+    QApplication::setDesktopFileName(QLatin1String(ProgramName));
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/application.h"
+#include "app/command_line.h"
 #include "app/editor_windows.h"
 #include "main_window/unit1.h"
 #include "toolkit/folders.h"
@@ -7,18 +8,29 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char* argv[])
 {
+    // --help and --version need no display: answered before Qt starts.
+    const CommandLine asked = readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (asked.help || asked.version) {
+        std::fputs((asked.help ? helpText(directoryPart(runningProgramPath())) : versionText()).c_str(), stdout);
+        return 0;
+    }
+
     // Qt takes its own options (-platform, -style, ...) out of argv here.
     QApplication application(argc, argv);
     configureApplication(application);
 
     StartupEnvironment environment;
     environment.programPath = runningProgramPath();
-    for (int i = 1; i < argc; ++i)
-        environment.arguments.emplace_back(argv[i]);
+    environment.arguments = readCommandLine(std::vector<std::string>(argv + 1, argv + argc)).arguments;
+    // The document is named relative to where the program was started; start-up makes
+    // the program's own directory current before it opens it.
+    if (!environment.arguments.empty())
+        environment.arguments.front() = absoluteDocumentPath(environment.arguments.front(), currentDirectory());
 
     EditorWindows windows(std::move(environment));
     // Asked to end (a logout, the terminal closing, Ctrl+C): unsaved work goes to its

@@ -168,7 +168,7 @@ void TForm4::paintPreview()
     Panel1->setPalette(panel);
     for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) {
         QPalette colours = label->palette();
-        colours.setColor(QPalette::WindowText, toQColor(previewColor(label), ColourUse::Foreground, palette()));
+        colours.setColor(QPalette::WindowText, textColourOn(previewColor(label), preview_.BackgroundColor, palette()));
         label->setPalette(colours);
     }
 }

@@ -53,3 +53,15 @@ ColorValue colorValueOf(const QColor& colour)
 {
     return static_cast<ColorValue>(toScintillaColour(colour.toRgb()));
 }
+
+QColor textColourOn(ColorValue text, ColorValue background, const QPalette& palette, const QColor& fallback)
+{
+    const bool explicitBackground = (static_cast<std::uint32_t>(background) & 0xFF000000u) == 0;
+    if (text != clDefault || !explicitBackground)
+        return toQColor(text, ColourUse::Foreground, palette, fallback);
+    // Relative luminance (sRGB weights, without the gamma curve: enough to tell light
+    // from dark).
+    const QColor back = toQColor(background, ColourUse::Background, palette);
+    const double luminance = 0.2126 * back.redF() + 0.7152 * back.greenF() + 0.0722 * back.blueF();
+    return luminance >= 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+}

@@ -15,6 +15,13 @@ enum class ColourUse { Foreground, Background };
 // gives the fallback. The value itself is never changed.
 QColor toQColor(ColorValue value, ColourUse use, const QPalette& palette, const QColor& fallback = QColor());
 
+// A text colour as it is drawn on a background. The default colour on a background of
+// an explicit colour is black or white, whichever reads better on it: the desktop's
+// text colour is meant for the desktop's own background, and under a dark theme it is
+// light. On the default background the desktop's own pair is used. clNone gives the
+// fallback; every other value is its colour.
+QColor textColourOn(ColorValue text, ColorValue background, const QPalette& palette, const QColor& fallback = QColor());
+
 // The colour value of an ordinary colour chosen on screen: 0x00BBGGRR.
 ColorValue colorValueOf(const QColor& colour);
 

@@ -163,7 +163,7 @@ void SourceEditor::applyGutterColours()
 
 void SourceEditor::applyStyles()
 {
-    const QColor textColour = toQColor(text_, ColourUse::Foreground, palette());
+    const QColor textColour = textColourOn(text_, background_, palette());
     const QColor backColour = toQColor(background_, ColourUse::Background, palette());
     const QByteArray family = font_.family().toUtf8();
     const long size = std::lround(font_.pointSizeF() * 100);
@@ -181,7 +181,7 @@ void SourceEditor::applyStyles()
 
     for (int kind = 0; kind < TokenKindCount; ++kind) {
         const ColorValue value = tokenColours_[kind];
-        const QColor fore = toQColor(value, ColourUse::Foreground, palette(), textColour);
+        const QColor fore = textColourOn(value, background_, palette(), textColour);
         const bool bold = font_.bold() || kind == int(TokenKind::Keyword) || kind == int(TokenKind::Variable);
         const bool italic = font_.italic() || kind == int(TokenKind::Comment);
         for (int style : {kind, kind + BoldTwinOffset}) {

@@ -9,6 +9,7 @@
 #include "toolkit/command_guard.h"
 #include "toolkit/file_dialogs.h"
 #include "toolkit/native_string.h"
+#include "toolkit/place_secondary_window.h"
 
 #include <QAction>
 #include <QDialog>
@@ -97,6 +98,9 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     createDialogs();
     connectCommands();
     connectJournal();
+
+    // The design's place, unless the screen is too small for it.
+    keepOnScreen(this);
 
     setTabOrder(Panel1, SynMemo1);
     setTabOrder(SynMemo1, Memo1);

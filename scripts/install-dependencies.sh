@@ -7,7 +7,8 @@ packages=(
     qt6-base-dev libqscintilla2-qt6-dev
     fonts-liberation
     xvfb xdotool yabasic python3
-    dbus at-spi2-core python3-pyatspi
+    dbus at-spi2-core python3-pyatspi x11-xserver-utils
+    desktop-file-utils appstream
 )
 missing=()
 for package in "${packages[@]}"; do
