@@ -2,6 +2,7 @@
 #include "about_window/unit3.h"
 
 #include "toolkit/application_names.h"
+#include "toolkit/pictures.h"
 #include "toolkit/place_secondary_window.h"
 
 #include <QIcon>
@@ -21,7 +22,7 @@ TForm3::TForm3(QWidget* mainWindow)
     Image1->setGeometry(0, 0, 264, 48);
     Image1->setAlignment(Qt::AlignCenter);
     // Drawn at twice the size on screens scaled by two.
-    Image1->setPixmap(QIcon(QStringLiteral(":/banner.png")).pixmap(QSize(264, 48), devicePixelRatio()));
+    Image1->setPixmap(pictureAtBothScales(QStringLiteral(":/banner.png")).pixmap(QSize(264, 48), devicePixelRatio()));
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));

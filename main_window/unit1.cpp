@@ -9,6 +9,7 @@
 #include "toolkit/command_guard.h"
 #include "toolkit/file_dialogs.h"
 #include "toolkit/native_string.h"
+#include "toolkit/pictures.h"
 #include "toolkit/place_secondary_window.h"
 
 #include <QAction>
@@ -31,7 +32,7 @@ namespace {
 
 QIcon icon(const char* name)
 {
-    return QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(name)));
+    return pictureAtBothScales(QStringLiteral(":/icons/%1.png").arg(QLatin1String(name)));
 }
 
 QAction* addItem(QMenu* menu, const char* objectName, const QString& caption, const char* iconName)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Plain logic with no widget: message texts, placement, the status line, files and folders.
+#include "app/command_line.h"
 #include "colouring/keyword_list.h"
 #include "editor/editor_text_rules.h"
 #include "editor/line_marks.h"
@@ -19,6 +20,14 @@
 
 #include <fstream>
 #include <sys/stat.h>
+
+Q_DECLARE_METATYPE(WindowRect)
+Q_DECLARE_METATYPE(std::vector<std::string>)
+
+char* toString(const WindowRect& r)
+{
+    return QTest::toString(QStringLiteral("%1,%2 %3x%4").arg(r.left).arg(r.top).arg(r.width).arg(r.height));
+}
 
 class TestLogic : public QObject {
     Q_OBJECT
@@ -76,6 +85,78 @@ private slots:
         const WindowOrigin odd = secondaryWindowOrigin(0, 0, 3, 5); // 1.5 -> 2, 2.5 -> 2
         QCOMPARE(odd.left, 2L);
         QCOMPARE(odd.top, 2L);
+    }
+
+    // A window stays at its design place when that fits the free part of the screen;
+    // otherwise it is moved in, and made smaller only where it is larger than that part.
+    void windowsFitTheFreeArea_data()
+    {
+        QTest::addColumn<WindowRect>("window");
+        QTest::addColumn<WindowRect>("area");
+        QTest::addColumn<WindowRect>("expected");
+        const WindowRect design{370, 194, 809, 622 + 30}; // the main window, title bar counted
+        QTest::newRow("1920x1080: stays") << design << WindowRect{0, 0, 1920, 1080} << design;
+        QTest::newRow("1280x1024: stays") << design << WindowRect{0, 0, 1280, 1024} << design;
+        QTest::newRow("1280x800: up") << design << WindowRect{0, 0, 1280, 800} << WindowRect{370, 148, 809, 652};
+        QTest::newRow("1024x768: left and up") << design << WindowRect{0, 0, 1024, 768} << WindowRect{215, 116, 809, 652};
+        QTest::newRow("panels above and left") << WindowRect{10, 5, 400, 300} << WindowRect{64, 27, 1216, 773}
+                                               << WindowRect{64, 27, 400, 300};
+        QTest::newRow("800x600: shrunk") << design << WindowRect{0, 0, 800, 600} << WindowRect{0, 0, 800, 600};
+        QTest::newRow("too tall only") << WindowRect{100, 100, 300, 900} << WindowRect{0, 0, 1280, 800}
+                                       << WindowRect{100, 0, 300, 800};
+        QTest::newRow("second screen, fits") << WindowRect{2000, 100, 800, 600} << WindowRect{1920, 0, 1280, 1024}
+                                             << WindowRect{2000, 100, 800, 600};
+        QTest::newRow("second screen, off its right") << WindowRect{2600, 100, 800, 600} << WindowRect{1920, 0, 1280, 1024}
+                                                      << WindowRect{2400, 100, 800, 600};
+    }
+    void windowsFitTheFreeArea()
+    {
+        QFETCH(WindowRect, window);
+        QFETCH(WindowRect, area);
+        QFETCH(WindowRect, expected);
+        QCOMPARE(fitIntoArea(window, area), expected);
+    }
+
+    void commandLines_data()
+    {
+        using Arguments = std::vector<std::string>;
+        QTest::addColumn<Arguments>("arguments");
+        QTest::addColumn<bool>("help");
+        QTest::addColumn<bool>("version");
+        QTest::addColumn<Arguments>("rest");
+        QTest::newRow("nothing") << Arguments{} << false << false << Arguments{};
+        QTest::newRow("document") << Arguments{"a.bas"} << false << false << Arguments{"a.bas"};
+        QTest::newRow("--help") << Arguments{"--help"} << true << false << Arguments{};
+        QTest::newRow("-h") << Arguments{"-h"} << true << false << Arguments{};
+        QTest::newRow("--version") << Arguments{"--version"} << false << true << Arguments{};
+        QTest::newRow("-- then an option's name") << Arguments{"--", "--version"} << false << false << Arguments{"--version"};
+        QTest::newRow("-- then a dash") << Arguments{"--", "-x.bas"} << false << false << Arguments{"-x.bas"};
+        QTest::newRow("option after the document") << Arguments{"a.bas", "--help"} << false << false
+                                                   << Arguments{"a.bas", "--help"};
+        // Whatever else: the first argument is the document, as it always was.
+        QTest::newRow("unknown option") << Arguments{"-x.bas"} << false << false << Arguments{"-x.bas"};
+        QTest::newRow("--- is a name") << Arguments{"---"} << false << false << Arguments{"---"};
+    }
+    void commandLines()
+    {
+        using Arguments = std::vector<std::string>;
+        QFETCH(Arguments, arguments);
+        QFETCH(bool, help);
+        QFETCH(bool, version);
+        QFETCH(Arguments, rest);
+        const CommandLine line = readCommandLine(arguments);
+        QCOMPARE(line.help, help);
+        QCOMPARE(line.version, version);
+        QCOMPARE(line.arguments, rest);
+    }
+
+    void documentPathsFromWhereTheProgramStarted()
+    {
+        QCOMPARE(absoluteDocumentPath("data/t1.bas", "/home/u/work"), std::string("/home/u/work/data/t1.bas"));
+        QCOMPARE(absoluteDocumentPath("t1.bas", "/"), std::string("/t1.bas"));
+        QCOMPARE(absoluteDocumentPath("/abs/t1.bas", "/home/u"), std::string("/abs/t1.bas"));
+        QCOMPARE(absoluteDocumentPath("", "/home/u"), std::string());
+        QCOMPARE(absoluteDocumentPath("-x.bas", "/home/u/"), std::string("/home/u/-x.bas"));
     }
 
     void statusLineText()
