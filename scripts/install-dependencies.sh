@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the editor need on Debian 12. Packages
-# already present are left alone; apt runs only when something is missing.
+# already present are left alone; apt runs only when something is missing. Packages
+# named as arguments are installed too.
 set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqscintilla2-qt6-dev
     fonts-liberation
     xvfb xdotool yabasic python3
-    dbus at-spi2-core python3-pyatspi x11-xserver-utils
+    dbus at-spi2-core python3-pyatspi x11-xserver-utils x11-utils
     desktop-file-utils appstream
+    "$@"
 )
 missing=()
 for package in "${packages[@]}"; do
