@@ -53,10 +53,10 @@ void plainWrite(const std::string& path, const std::string& bytes)
 // shows, as a user would type it.
 void openThroughDialog(TForm1& form, const std::string& path)
 {
-    QTimer::singleShot(0, form.OpenDialog1, [&form, &path] {
+    QTimer::singleShot(0, form.OpenDialog1.get(), [&form, &path] {
         if (auto* field = form.OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
             field->setText(QString::fromStdString(path));
-        QMetaObject::invokeMethod(form.OpenDialog1, "accept", Qt::DirectConnection);
+        QMetaObject::invokeMethod(form.OpenDialog1.get(), "accept", Qt::DirectConnection);
     });
     form.OpenDocument();
 }

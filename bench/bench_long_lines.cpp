@@ -113,9 +113,9 @@ int main(int argc, char** argv)
     // Open through the command, the file dialog answered at once; to the first screen.
     QElapsedTimer timer;
     timer.start();
-    QTimer::singleShot(0, form.OpenDialog1, [&form, &document] {
+    QTimer::singleShot(0, form.OpenDialog1.get(), [&form, &document] {
         form.OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(document));
-        QMetaObject::invokeMethod(form.OpenDialog1, "accept", Qt::DirectConnection);
+        QMetaObject::invokeMethod(form.OpenDialog1.get(), "accept", Qt::DirectConnection);
     });
     form.OpenDocument();
     settle(form);

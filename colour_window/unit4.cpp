@@ -48,7 +48,6 @@ TForm4::TForm4(TForm1* mainWindow)
     setWindowTitle(QStringLiteral("Color options"));
     createPreview();
     createButtons();
-    createDialogs();
 }
 
 void TForm4::createPreview()
@@ -126,20 +125,28 @@ void TForm4::createButtons()
     }
 }
 
-void TForm4::createDialogs()
+QColorDialog* TForm4::makeColourDialog()
 {
-    ColorDialog1 = new QColorDialog(this);
-    ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
-    ColorDialog1->setWindowTitle(QStringLiteral("Choose color"));
-    ColorDialog1->setOption(QColorDialog::DontUseNativeDialog);
+    auto* dialog = new QColorDialog(this);
+    dialog->setObjectName(QStringLiteral("ColorDialog1"));
+    dialog->setWindowTitle(QStringLiteral("Choose color"));
+    dialog->setOption(QColorDialog::DontUseNativeDialog);
     const int presetCount = std::min<int>(QColorDialog::customCount(), std::size(PresetCustomColours));
     for (int i = 0; i < presetCount; ++i)
         QColorDialog::setCustomColor(i, toQColor(PresetCustomColours[i], ColourUse::Foreground, palette()));
+    return dialog;
+}
 
+QFileDialog* TForm4::makeColourOpenDialog()
+{
     // A typed name that names no file is taken too; reading it then reports the error.
-    OpenDialog1 = makeOpenDialog(this, "OpenDialog1", QStringLiteral("Open file"),
-                                 {QStringLiteral("config file (*.conf)"), QStringLiteral("any file (*)")});
-    SaveDialog1 = makeSaveDialog(this, "SaveDialog1", QStringLiteral("Save as ..."), {QStringLiteral("config file (*.conf)")});
+    return makeOpenDialog(this, "OpenDialog1", QStringLiteral("Open file"),
+                          {QStringLiteral("config file (*.conf)"), QStringLiteral("any file (*)")});
+}
+
+QFileDialog* TForm4::makeColourSaveDialog()
+{
+    return makeSaveDialog(this, "SaveDialog1", QStringLiteral("Save as ..."), {QStringLiteral("config file (*.conf)")});
 }
 
 ColorValue TForm4::previewColor(const QLabel* label) const

@@ -2,8 +2,11 @@
 #pragma once
 
 #include "colouring/colour_scheme.h"
+#include "toolkit/on_first_use.h"
 
+#include <QColorDialog>
 #include <QDialog>
+#include <QFileDialog>
 
 class QColorDialog;
 class QFileDialog;
@@ -39,9 +42,10 @@ public:
     QPushButton* btnLoad = nullptr;
     QPushButton* btnSave = nullptr;
 
-    QColorDialog* ColorDialog1 = nullptr;
-    QFileDialog* OpenDialog1 = nullptr;
-    QFileDialog* SaveDialog1 = nullptr;
+    // Made on first use.
+    OnFirstUse<QColorDialog> ColorDialog1{[this] { return makeColourDialog(); }};
+    OnFirstUse<QFileDialog> OpenDialog1{[this] { return makeColourOpenDialog(); }};
+    OnFirstUse<QFileDialog> SaveDialog1{[this] { return makeColourSaveDialog(); }};
 
     // The colours the preview shows, as colour values.
     ColorValue previewBackground() const { return preview_.BackgroundColor; }
@@ -66,7 +70,9 @@ protected:
 private:
     void createPreview();
     void createButtons();
-    void createDialogs();
+    QColorDialog* makeColourDialog();
+    QFileDialog* makeColourOpenDialog();
+    QFileDialog* makeColourSaveDialog();
     void UpdatePreview();
     // Shows the colour chooser; on a confirmed choice sets a preview colour and the
     // scheme's field to it.

@@ -96,7 +96,6 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
 
     createMenus();
     createEditorPopupMenu();
-    createDialogs();
     connectCommands();
     connectJournal();
 
@@ -219,16 +218,25 @@ void TForm1::createEditorPopupMenu()
     connect(SynMemo1, &SourceEditor::popupRequested, this, [this](const QPoint& at) { PopupMenu1->popup(at); });
 }
 
-void TForm1::createDialogs()
+QFileDialog* TForm1::makeDocumentOpenDialog()
 {
-    OpenDialog1 = makeOpenDialog(this, "OpenDialog1", QStringLiteral("Open file"),
-                                 {QStringLiteral("BASIC file (*.bas)"), QStringLiteral("any file (*)")}, QFileDialog::ExistingFile);
-    SaveDialog1 = makeSaveDialog(this, "SaveDialog1", QStringLiteral("Save as ..."), {QStringLiteral("TembraBASIC (*.bas)")});
-    SaveDialog1->setDefaultSuffix(QStringLiteral("bas"));
+    return makeOpenDialog(this, "OpenDialog1", QStringLiteral("Open file"),
+                          {QStringLiteral("BASIC file (*.bas)"), QStringLiteral("any file (*)")}, QFileDialog::ExistingFile);
+}
 
-    FontDialog1 = new QFontDialog(this);
-    FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
-    FontDialog1->setOption(QFontDialog::DontUseNativeDialog);
+QFileDialog* TForm1::makeDocumentSaveDialog()
+{
+    QFileDialog* dialog = makeSaveDialog(this, "SaveDialog1", QStringLiteral("Save as ..."), {QStringLiteral("TembraBASIC (*.bas)")});
+    dialog->setDefaultSuffix(QStringLiteral("bas"));
+    return dialog;
+}
+
+QFontDialog* TForm1::makeFontDialog()
+{
+    auto* dialog = new QFontDialog(this);
+    dialog->setObjectName(QStringLiteral("FontDialog1"));
+    dialog->setOption(QFontDialog::DontUseNativeDialog);
+    return dialog;
 }
 
 void TForm1::connectCommands()

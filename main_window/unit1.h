@@ -5,10 +5,13 @@
 #include "main_window/editor_state.h"
 #include "toolkit/file_identity.h"
 #include "toolkit/message_boxes.h"
+#include "toolkit/on_first_use.h"
 #include "tools/command_lines.h"
 
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFont>
+#include <QFontDialog>
 #include <QMainWindow>
 
 #include <memory>
@@ -91,10 +94,10 @@ public:
     QAction* popUndo = nullptr;
     QAction* popSearch = nullptr;
 
-    // The document dialogs, made once.
-    QFileDialog* OpenDialog1 = nullptr;
-    QFileDialog* SaveDialog1 = nullptr;
-    QFontDialog* FontDialog1 = nullptr;
+    // The document and font dialogs, made on first use.
+    OnFirstUse<QFileDialog> OpenDialog1{[this] { return makeDocumentOpenDialog(); }};
+    OnFirstUse<QFileDialog> SaveDialog1{[this] { return makeDocumentSaveDialog(); }};
+    OnFirstUse<QFontDialog> FontDialog1{[this] { return makeFontDialog(); }};
 
     // The status line's text.
     QString statusLine() const;
@@ -148,7 +151,9 @@ private:
     enum class ToolCommandKind { Run, Make };
 
     void createToolBar();
-    void createDialogs();
+    QFileDialog* makeDocumentOpenDialog();
+    QFileDialog* makeDocumentSaveDialog();
+    QFontDialog* makeFontDialog();
     void createMenus();
     void createEditorPopupMenu();
     void connectCommands();

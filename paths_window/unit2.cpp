@@ -23,7 +23,6 @@ TForm2::TForm2(TForm1* mainWindow)
     setWindowTitle(QStringLiteral("Options"));
     resize(369, 283);
     createControls();
-    createDialogs();
     runCommand(this, [this] { FormCreate(); });
 }
 
@@ -78,11 +77,14 @@ void TForm2::createControls()
     setTabOrder(Edit3, btnBinder);
 }
 
-void TForm2::createDialogs()
+QFileDialog* TForm2::makePathDialog()
 {
-    // Open dialogs for one file that do not insist on an existing one.
-    pathDialog = makeOpenDialog(this, "pathDialog", QStringLiteral("Select compiler"), {QStringLiteral("all files (*)")});
-    ExeDialog = makeOpenDialog(this, "ExeDialog", QString(), {});
+    return makeOpenDialog(this, "pathDialog", QStringLiteral("Select compiler"), {QStringLiteral("all files (*)")});
+}
+
+QFileDialog* TForm2::makeExeDialog()
+{
+    return makeOpenDialog(this, "ExeDialog", QString(), {});
 }
 
 void TForm2::FormCreate()

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "toolkit/on_first_use.h"
+
 #include <QDialog>
+#include <QFileDialog>
 
 #include <string>
 
@@ -31,8 +34,9 @@ public:
     QPushButton* btnBinder = nullptr;
     QPushButton* btnBack = nullptr;
 
-    QFileDialog* pathDialog = nullptr;
-    QFileDialog* ExeDialog = nullptr;
+    // Open dialogs for one file that do not insist on an existing one; made on first use.
+    OnFirstUse<QFileDialog> pathDialog{[this] { return makePathDialog(); }};
+    OnFirstUse<QFileDialog> ExeDialog{[this] { return makeExeDialog(); }};
 
     // Handlers.
     void FormCreate();
@@ -48,9 +52,10 @@ protected:
 
 private:
     void createControls();
-    void createDialogs();
     // A "..." button: the dialog's choice (if any) into the path, the path's
     // directory made current, the path into the field.
+    QFileDialog* makePathDialog();
+    QFileDialog* makeExeDialog();
     void choosePath(QFileDialog* dialog, std::string& path, QLineEdit* field);
 
     TForm1* main_;

@@ -218,16 +218,12 @@ private slots:
             QVERIFY(twice.toImage() != once.toImage().scaled(logical * 2));
         }
         start();
-        const QList<QToolButton*> buttons = form().findChildren<QToolButton*>();
-        QVERIFY(!buttons.isEmpty());
-        int ours = 0;
-        for (QToolButton* button : buttons) {
-            if (button->objectName().startsWith(QLatin1String("qt_"))) // Qt's own, such as the menu bar's
-                continue;
-            ++ours;
+        const QList<QToolButton*> buttons = form().Panel1->findChildren<QToolButton*>();
+        QCOMPARE(buttons.size(), 7);
+        for (QToolButton* button : buttons)
             QVERIFY2(button->icon().pixmap(QSize(16, 16), 2.0).size() == QSize(32, 32), qPrintable(button->objectName()));
-        }
-        QVERIFY(ours >= 10);
+        for (QAction* item : {form().menuNew, form().menuColor, form().popCut, form().menuAbout})
+            QVERIFY2(item->icon().pixmap(QSize(16, 16), 2.0).size() == QSize(32, 32), qPrintable(item->objectName()));
         QCOMPARE(QApplication::windowIcon().pixmap(QSize(64, 64), 2.0).size(), QSize(128, 128));
     }
 };
