@@ -21,8 +21,7 @@ TForm3::TForm3(QWidget* mainWindow)
     Image1->setAccessibleName(QStringLiteral("TembraBASIC-Editor banner"));
     Image1->setGeometry(0, 0, 264, 48);
     Image1->setAlignment(Qt::AlignCenter);
-    // Drawn at twice the size on screens scaled by two.
-    Image1->setPixmap(pictureAtBothScales(QStringLiteral(":/banner.png")).pixmap(QSize(264, 48), devicePixelRatio()));
+    banner_ = pictureAtBothScales(QStringLiteral(":/banner.png"));
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -52,6 +51,9 @@ void TForm3::Button1Click()
 void TForm3::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The banner is drawn for the screen the window opens on (twice the size on screens
+    // scaled by two); read when the window is first shown, not at start.
+    Image1->setPixmap(banner_.pixmap(QSize(264, 48), devicePixelRatio()));
     Button1->setFocus(); // Done has the focus whenever the window opens
 }
 

@@ -5,6 +5,12 @@
 # programs; the first run of each is a warm-up and is not counted.
 # Usage: bench/start_time.sh BUILD_DIR [RUNS]   (default 9 counted runs each)
 set -euo pipefail
+# A desktop session has a message bus; without one, Qt would start a bus of its own for
+# each program.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+    exec dbus-run-session -- "$0" "$@"
+fi
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 build=$1
 runs=${2:-9}
 work=$(mktemp -d)

@@ -223,7 +223,8 @@ private slots:
         for (QToolButton* button : buttons)
             QVERIFY2(button->icon().pixmap(QSize(16, 16), 2.0).size() == QSize(32, 32), qPrintable(button->objectName()));
         for (QAction* item : {form().menuNew, form().menuColor, form().popCut, form().menuAbout})
-            QVERIFY2(item->icon().pixmap(QSize(16, 16), 2.0).size() == QSize(32, 32), qPrintable(item->objectName()));
+            QVERIFY2(item->icon().pixmap(QSize(16, 16), 2.0).size() == QSize(32, 32),
+                     qPrintable(item->objectName() + QStringLiteral(" %1x%2").arg(item->icon().pixmap(QSize(16, 16), 2.0).width()).arg(item->icon().pixmap(QSize(16, 16), 2.0).height())));
         QCOMPARE(QApplication::windowIcon().pixmap(QSize(64, 64), 2.0).size(), QSize(128, 128));
     }
 };

@@ -214,7 +214,6 @@ private slots:
         form().show();
         TForm3& about = *windows_->form3;
         QCOMPARE(about.Image1->geometry(), QRect(0, 0, 264, 48));
-        QVERIFY(!about.Image1->pixmap().isNull());
         QCOMPARE(about.Label1->geometry(), QRect(35, 63, 190, 68));
         QCOMPARE(about.Label1->text().count('\n'), 3);
         QVERIFY(about.Label1->text().contains(QStringLiteral("GPL")));
@@ -223,13 +222,16 @@ private slots:
 
         ModalAnswerer answerer;
         bool focusedDone = false;
+        QSize banner;
         answerer.then([&](QWidget*) {
             focusedDone = about.focusWidget() == about.Button1;
+            banner = about.Image1->pixmap().deviceIndependentSize().toSize();
             about.Button1->click();
         });
         form().menuAbout->trigger();
         QVERIFY(answerer.waitUntilAnswered());
         QVERIFY(focusedDone);
+        QCOMPARE(banner, QSize(264, 48));
         QVERIFY(!about.isVisible());
         QVERIFY(form().isVisible());
     }
