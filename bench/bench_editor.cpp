@@ -30,8 +30,10 @@ double peakMiB()
     return usage.ru_maxrss / 1024.0;
 }
 
-// The bare component's best load: buffer allocated once, notifications masked, the
-// file appended in 1 MiB blocks.
+// The bare component at its best: buffer allocated once, the file appended in 1 MiB
+// blocks, and its change notifications masked for good (as shipped, QScintilla answers
+// each change by counting characters from the document's start: over a second per key
+// at 100 MiB), so that typing into it costs what Scintilla itself costs.
 void bareLoad(QsciScintilla& editor, const char* path)
 {
     const int fd = ::open(path, O_RDONLY);
@@ -45,7 +47,6 @@ void bareLoad(QsciScintilla& editor, const char* path)
         editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(got), block.get());
     editor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1);
     editor.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-    editor.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, QsciScintillaBase::SC_MODEVENTMASKALL);
     ::close(fd);
 }
 

@@ -14,8 +14,8 @@ trap 'rm -rf "$data"' EXIT
 python3 "$generator" "$size" "$data/text.bas"
 bin=build/bench/bench_editor
 
-echo "== editor: load $size (best of 3); keys typed at start, middle, end (ours 1000 each;"
-echo "   bare QScintilla as shipped 10 each, as each key costs it about a second at this size)"
+echo "== editor: load $size (best of 3); keys typed at start, middle, end (1000 each), against"
+echo "   a bare QScintilla with its change notifications masked"
 for who in bare ours; do
     best=""
     for _ in 1 2 3; do
@@ -25,7 +25,7 @@ for who in bare ours; do
     done
     echo "$who load_s=$best"
 done
-echo "bare $("$bin" type bare "$data/text.bas" 10)"
+echo "bare $("$bin" type bare "$data/text.bas" 1000)"
 echo "ours $("$bin" type ours "$data/text.bas" 1000)"
 
 echo "== documents: Open and Save through the commands against plain I/O (best of 3)"

@@ -6,6 +6,13 @@
 
 OutputPane::OutputPane(QWidget* parent) : QsciScintilla(parent)
 {
+    // A document that keeps no style byte beside each character: the pane is never
+    // coloured, and for hundreds of megabytes of output that halves its memory. The
+    // view holds the only reference and frees it with itself. Set first, because the
+    // code page, undo and read-only below belong to the document.
+    void* document = reinterpret_cast<void*>(SendScintilla(SCI_CREATEDOCUMENT, 0UL, long(SC_DOCUMENTOPTION_STYLES_NONE)));
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
     makeAccessible(this, false);
     SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);

@@ -55,8 +55,8 @@ void TForm1::RunTool(const std::string& toolPath, const ToolCommand& command)
         box.exec();
     }
 
-    // The collected blocks go as soon as they are converted.
-    State.LastToolOutput = toolOutputText(process.takeOutput().pieces());
+    // The collected blocks go back to the system while they are converted.
+    State.LastToolOutput = toolOutputText(process.takeOutput());
     if (!State.LastToolOutput.empty())
         Memo1->appendBytes(State.LastToolOutput);
 }

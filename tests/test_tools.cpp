@@ -30,6 +30,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,6 +193,34 @@ private slots:
         } catch (const Failure& failure) {
             QCOMPARE(std::string(failure.what()), std::string("Failed to execute the line : 2"));
         }
+    }
+
+    // Blocks converted while they are given back give the text that converting the
+    // whole output at once gives, also where a CR LF is split between two pieces.
+    void convertsCollectedBlocksAsTheyGo()
+    {
+        Sandbox sandbox;
+        std::string bytes(20 << 20, 'a');
+        std::mt19937 random(7);
+        for (char& byte : bytes) {
+            const unsigned pick = random() % 16;
+            byte = pick == 0 ? '\r' : pick == 1 ? '\n' : char('a' + pick);
+        }
+        // A CR LF across each place where blocks or pieces meet (64 KiB, then blocks of
+        // 2, 4, 8 MiB..., taken in pieces of up to 8 MiB), and one at the very end.
+        for (std::size_t at : {std::size_t(65536), std::size_t(65536 + (2 << 20)), std::size_t(65536 + (6 << 20)),
+                               std::size_t(65536 + (14 << 20))}) {
+            bytes[at - 1] = '\r';
+            bytes[at] = '\n';
+        }
+        bytes.back() = '\r';
+        const std::string file = sandbox.writeFile("output.bin", QByteArray::fromStdString(bytes));
+        OutputBlocks blocks = ToolProcess({"/bin/cat", {file}, "cat"}).takeOutput();
+        QVERIFY(blocks.pieces().size() >= 4);
+        const std::string converted = toolOutputText(std::move(blocks));
+        QCOMPARE(blocks.size(), std::size_t(0));
+        QVERIFY(converted == toolOutputText(std::string_view(bytes)));
+        QVERIFY(converted.ends_with("\r\n") && !converted.ends_with("\r\n\r\n"));
     }
 
     void runScriptRunsTheInterpreter()

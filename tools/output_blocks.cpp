@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <new>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -82,6 +83,29 @@ void OutputBlocks::commit(std::size_t count)
 {
     blocks_.back().used += count;
     size_ += count;
+}
+
+void OutputBlocks::drain(const std::function<void(std::string_view)>& take)
+{
+    constexpr std::size_t Piece = 4 * HugePage;
+    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    for (const Block& block : blocks_) {
+        // Whole pages before `upTo` that are not yet given back.
+        auto freed = reinterpret_cast<std::uintptr_t>(block.mapping);
+        for (std::size_t offset = 0; offset < block.used;) {
+            const std::size_t length = std::min(Piece, block.used - offset);
+            take(std::string_view(block.data + offset, length));
+            offset += length;
+            const std::uintptr_t upTo = (reinterpret_cast<std::uintptr_t>(block.data) + offset) & ~(pageSize - 1);
+            if (upTo > freed) {
+                ::madvise(reinterpret_cast<void*>(freed), upTo - freed, MADV_DONTNEED);
+                freed = upTo;
+            }
+        }
+        ::munmap(block.mapping, block.mappedSize);
+    }
+    blocks_.clear();
+    size_ = 0;
 }
 
 std::vector<std::string_view> OutputBlocks::pieces() const

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ public:
     std::size_t size() const { return size_; }
     // The bytes, block by block.
     std::vector<std::string_view> pieces() const;
+    // Hands the bytes to `take` in order, in pieces of at most a few MiB, and gives each
+    // piece's memory back to the system once `take` returns, so that what is made of
+    // the bytes grows while they shrink. Leaves the blocks empty.
+    void drain(const std::function<void(std::string_view)>& take);
 
 private:
     struct Block {

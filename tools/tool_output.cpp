@@ -73,6 +73,21 @@ std::string toolOutputText(std::string_view bytes)
     return toolOutputText(std::vector<std::string_view>{bytes});
 }
 
+std::string toolOutputText(OutputBlocks&& blocks)
+{
+    std::string text;
+    if (blocks.size() == 0)
+        return text;
+    // Room for the worst case (every byte a line end): only the pages written to
+    // become resident, and the text is never moved while it grows.
+    text.reserve(2 * blocks.size() + 2);
+    adviseHugePages(text.data(), text.capacity());
+    LineEndConverter converter(text);
+    blocks.drain([&converter](std::string_view piece) { converter.add(piece); });
+    converter.finish();
+    return text;
+}
+
 std::string toolOutputText(const std::vector<std::string_view>& pieces)
 {
     std::size_t total = 0;
