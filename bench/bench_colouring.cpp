@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     peer.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0);
     peer.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
     peer.SendScintilla(QsciScintillaBase::SCI_SETLEXERLANGUAGE, 0UL, "freebasic");
-    const double freebasic = bestSeconds(1, [&] { peer.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1); });
+    const double freebasic = bestSeconds(3, [&] { peer.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1); });
     std::printf("full_styling_s ours=%.3f freebasic=%.3f\n", ours, freebasic);
 
     // (c) A freshly opened document, Ctrl+End, the last screen drawn.

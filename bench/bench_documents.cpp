@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Open and Save through the main window's commands against plain file reading and
-// writing (with fsync) of the same bytes, in the same run.
+// writing of the same bytes, in the same run: Save against the same safe save done
+// plainly (a new file beside the old one, fsync, rename, fsync of the folder) and, for
+// the record, against overwriting the file in place with fsync. Runs alternate; each
+// figure is the median of five, with the best and worst.
 //   bench_documents FILE KEYWORDS
 // Runs in a temporary program directory and home of its own.
 #include "editor/source_editor.h"
@@ -36,17 +39,47 @@ std::string plainRead(const std::string& path)
     return bytes;
 }
 
-void plainWrite(const std::string& path, const std::string& bytes)
+void writeAll(int fd, const std::string& bytes)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     for (std::size_t done = 0; done < bytes.size();) {
         const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (wrote <= 0)
             break;
         done += static_cast<std::size_t>(wrote);
     }
+}
+
+// Overwritten in place: quick, and a crash midway leaves half a file.
+void plainWriteInPlace(const std::string& path, const std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    writeAll(fd, bytes);
     ::fsync(fd);
     ::close(fd);
+}
+
+// The safe save done plainly: the old file stays whole until the new one is on disk.
+void plainSafeSave(const std::string& directory, const std::string& name, const std::string& bytes)
+{
+    const std::string temporary = directory + "." + name + ".new";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    writeAll(fd, bytes);
+    ::fsync(fd);
+    ::close(fd);
+    ::rename(temporary.c_str(), (directory + name).c_str());
+    const int folder = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(folder);
+    ::close(folder);
+}
+
+struct Spread {
+    double median, best, worst;
+};
+
+Spread spread(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.front(), times.back()};
 }
 
 // Open through the command: the file dialog is answered with the path as soon as it
@@ -89,15 +122,25 @@ int main(int argc, char** argv)
         form.SynMemo1->viewport()->repaint();
     });
 
+    // Each side replaces a file of its own that already holds the document.
     const std::string bytes = plainRead(source);
-    const std::string plainCopy = root + "plain.bas";
-    const std::string saved = root + "saved.bas";
-    const double writePlain = bestSeconds(3, [&] { plainWrite(plainCopy, bytes); });
-    form.State.CurrentFile = saved;
-    const double save = bestSeconds(3, [&] {
+    plainWriteInPlace(root + "plain.bas", bytes);
+    plainWriteInPlace(root + "in-place.bas", bytes);
+    form.State.CurrentFile = root + "saved.bas";
+    form.SynMemo1->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "x");
+    form.SaveDocument();
+    std::vector<double> ours, safe, inPlace;
+    for (int run = 0; run < 5; ++run) {
         form.SynMemo1->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "x");
-        form.SaveDocument();
-    });
-    std::printf("open_s=%.3f plain_read_s=%.3f save_s=%.3f plain_write_fsync_s=%.3f\n", open, readPlain, save, writePlain);
+        ours.push_back(bestSeconds(1, [&] { form.SaveDocument(); }));
+        safe.push_back(bestSeconds(1, [&] { plainSafeSave(root, "plain.bas", bytes); }));
+        inPlace.push_back(bestSeconds(1, [&] { plainWriteInPlace(root + "in-place.bas", bytes); }));
+    }
+    const Spread save = spread(ours), plain = spread(safe), overwrite = spread(inPlace);
+    std::printf("open_s=%.3f plain_read_s=%.3f (best of 3 each)\n", open, readPlain);
+    std::printf("save_s=%.3f [%.3f-%.3f] plain_safe_save_s=%.3f [%.3f-%.3f] ratio=%.2f"
+                " in_place_fsync_s=%.3f [%.3f-%.3f] ratio=%.2f\n",
+                save.median, save.best, save.worst, plain.median, plain.best, plain.worst, save.median / plain.median,
+                overwrite.median, overwrite.best, overwrite.worst, save.median / overwrite.median);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "editor/output_pane.h"
 #include "editor/source_editor.h"
 #include "main_window/last_document_file.h"
+#include "main_window/recovery_journal.h"
 #include "main_window/resource_strings.h"
 #include "toolkit/atomic_file.h"
 #include "toolkit/command_guard.h"
@@ -76,7 +77,18 @@ bool TForm1::writeDocumentTo(const std::string& path)
             return false;
     }
     const std::string_view bytes = SynMemo1->textForSaving();
-    const FileIdentity written = writeFileAtomically(path, bytes);
+    // A copy of the old file into the recovery journal still going on would only
+    // compete with the save for the disk; it starts again if the save fails.
+    if (journal_)
+        journal_->pauseBaseCopy();
+    FileIdentity written;
+    try {
+        written = writeFileAtomically(path, bytes);
+    } catch (...) {
+        if (journal_)
+            journal_->resumeBaseCopy();
+        throw;
+    }
     const std::uint32_t checksum = crc32c(0, bytes);
     SynMemo1->markSaved();
     onDisk_ = DiskState{path, written, checksum};

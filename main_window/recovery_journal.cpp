@@ -283,7 +283,9 @@ void RecoveryJournal::flushAndWait()
     flush();
     std::unique_lock lock(mutex_);
     // A journal that cannot be written (a full disk) is not waited on.
-    idle_.wait(lock, [this] { return (queued_.empty() || stopping_ || !error_.empty()) && !writing_ && !baseToCopy_; });
+    idle_.wait(lock, [this] {
+        return (queued_.empty() || stopping_ || !error_.empty()) && !writing_ && (!baseToCopy_ || baseCopyPaused_) && !copying_;
+    });
 }
 
 void RecoveryJournal::discard()
@@ -315,13 +317,23 @@ void RecoveryJournal::run()
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
     ::syscall(SYS_ioprio_set, 1 /* IOPRIO_WHO_PROCESS */, 0, (2 << 13) | 7 /* best effort, lowest */);
     ::fdatasync(fd_);
-    if (baseToCopy_)
-        copyBaseFile();
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
+        wake_.wait(lock, [this] { return stopping_ || !queued_.empty() || (baseToCopy_ && !baseCopyPaused_); });
+        if (baseToCopy_ && !baseCopyPaused_ && !stopping_) {
+            copying_ = true;
+            lock.unlock();
+            copyBaseFile();
+            lock.lock();
+            copying_ = false;
+            idle_.notify_all();
+            continue;
+        }
         if (queued_.empty())
             break; // stopping, and nothing left
+        // Edits written while a copy is paused apply to the document's file itself; a
+        // copy after them would put the base behind its edits, so it is given up.
+        baseToCopy_.reset();
         std::string batch;
         batch.swap(queued_);
         writing_ = true;
@@ -350,14 +362,35 @@ void RecoveryJournal::run()
     idle_.notify_all();
 }
 
+void RecoveryJournal::pauseBaseCopy()
+{
+    std::unique_lock lock(mutex_);
+    baseCopyPaused_ = true;
+    // A copy under way stops within one block; what it wrote is cut off again.
+    idle_.wait(lock, [this] { return !copying_; });
+}
+
+void RecoveryJournal::resumeBaseCopy()
+{
+    const std::lock_guard lock(mutex_);
+    baseCopyPaused_ = false;
+    wake_.notify_all();
+}
+
 void RecoveryJournal::copyBaseFile()
 {
     // The document's file is copied in as the base, if it still is the file the journal
     // began from; a copy that turns out otherwise is cut off again.
-    const JournalBase base = *baseToCopy_;
-    const auto finish = [this] {
+    JournalBase base;
+    {
         const std::lock_guard lock(mutex_);
-        baseToCopy_.reset();
+        base = *baseToCopy_;
+    }
+    bool paused = false;
+    const auto finish = [this, &paused] {
+        const std::lock_guard lock(mutex_);
+        if (!paused)
+            baseToCopy_.reset();
         idle_.notify_all();
     };
     const int in = ::open(base.documentPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -380,7 +413,8 @@ void RecoveryJournal::copyBaseFile()
     while (ok && copied < size) {
         {
             const std::lock_guard lock(mutex_);
-            if (stopping_) {
+            if (stopping_ || baseCopyPaused_) {
+                paused = baseCopyPaused_ && !stopping_;
                 ok = false;
                 break;
             }

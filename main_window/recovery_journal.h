@@ -65,6 +65,14 @@ public:
     void flushAndWait();
     // The work is safe: the journal goes, with whatever is pending.
     void discard();
+    // A save of the document is about to be written: a copy of its file still going on
+    // in the journal's thread is given up at once (it would only slow the save down,
+    // and a saved document ends the journal), and none starts until resumed. The edits
+    // keep applying to the document's file, which a save that fails leaves as it was.
+    void pauseBaseCopy();
+    // The save failed: the copy starts again, unless edits were written meanwhile (they
+    // then apply to the document's file itself, as when no copy was made).
+    void resumeBaseCopy();
 
     const std::string& path() const { return path_; }
     // What went wrong when writing (a full disk, say); empty while nothing did.
@@ -95,6 +103,8 @@ private:
     std::string queued_;  // whole records, to be written
     bool writing_ = false;
     bool stopping_ = false;
+    bool baseCopyPaused_ = false;
+    bool copying_ = false;
     std::string error_;
     std::optional<JournalBase> baseToCopy_;
     std::uint64_t written_ = 0;   // the file's length of whole records written

@@ -357,6 +357,47 @@ private slots:
         QCOMPARE(recoveredFrom(stalePath), QByteArray("<base lost>"));
     }
 
+    // A save pauses the copy of a large file into the journal. A failed save resumes it,
+    // and the journal then holds the file and its edits; edits written while the copy is
+    // paused apply to the file itself, and waiting for the journal never hangs on a
+    // paused copy. Whenever the pause comes (before, during or after the copy), the work
+    // comes back while the file is unchanged.
+    void savesPauseTheCopyOfLargeFiles()
+    {
+        std::string bytes;
+        while (bytes.size() < 24 * RecoveryJournal::SnapshotLimit)
+            bytes += "10 PRINT \"paused\"\r\n";
+        const std::string document = sandbox_->writeFile("home/large.bas", QByteArray::fromStdString(bytes));
+        const JournalBase base{document, fileIdentity(document), crc32c(0, bytes)};
+
+        std::string resumedPath;
+        {
+            RecoveryJournal journal(sandbox_->recoveryDir(), base, std::nullopt);
+            resumedPath = journal.path();
+            journal.pauseBaseCopy();
+            journal.resumeBaseCopy(); // the save failed
+            journal.inserted(0, "' top\r\n");
+            journal.flushAndWait();
+        }
+        sandbox_->writeFile("home/large.bas", "changed by another program");
+        QCOMPARE(recoveredFrom(resumedPath), QByteArray::fromStdString("' top\r\n" + bytes));
+
+        sandbox_->writeFile("home/large.bas", QByteArray::fromStdString(bytes));
+        const JournalBase again{document, fileIdentity(document), crc32c(0, bytes)};
+        std::string pausedPath;
+        {
+            RecoveryJournal journal(sandbox_->recoveryDir(), again, std::nullopt);
+            pausedPath = journal.path();
+            journal.pauseBaseCopy();
+            journal.inserted(bytes.size(), "' end");
+            journal.flushAndWait(); // written while paused
+            journal.resumeBaseCopy();
+            journal.inserted(0, "x");
+            journal.flushAndWait();
+        }
+        QCOMPARE(recoveredFrom(pausedPath), QByteArray::fromStdString("x" + bytes + "' end"));
+    }
+
     // The real program, killed or ended with work not saved, and the next start.
     void killedEditorsGiveTheirWorkBack_data()
     {
