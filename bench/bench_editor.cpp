@@ -2,7 +2,12 @@
 // Loading and typing in the source editor against a bare QsciScintilla, on the same
 // text in the same run. One measurement per process, so that peak memory is its own:
 //   bench_editor load ours|bare FILE
-//   bench_editor type ours|bare FILE [KEYS]   (KEYS per place, default 1000)
+//   bench_editor type ours|bare FILE [KEYS [paint|nopaint]]
+//       KEYS per place (default 1000); each key with the view repainted after it
+//       (default), or the key alone: the bare view repaints in time that grows with the
+//       caret's distance from the start of the text, whatever its notifications, so the
+//       key's own cost is measured apart too (work a view leaves for later is then not
+//       counted: ours follows the caret after the key event).
 // Prints one line of key=value figures.
 #include "editor/source_editor.h"
 
@@ -57,7 +62,7 @@ struct KeyTimes {
 
 // Types keys at a position: each key is sent as the window system would, then the
 // view is repainted; the time covers both.
-KeyTimes typeAt(QsciScintilla& editor, long position, int keys)
+KeyTimes typeAt(QsciScintilla& editor, long position, int keys, bool paint)
 {
     editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, position);
     editor.viewport()->repaint();
@@ -70,7 +75,12 @@ KeyTimes typeAt(QsciScintilla& editor, long position, int keys)
         timer.start();
         QApplication::sendEvent(&editor, &press);
         QApplication::sendEvent(&editor, &release);
-        editor.viewport()->repaint();
+        if (paint) {
+            // What the key left for later (ours follows the caret after the event), then
+            // the view drawn.
+            QApplication::processEvents();
+            editor.viewport()->repaint();
+        }
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::sort(times.begin(), times.end());
@@ -81,8 +91,8 @@ KeyTimes typeAt(QsciScintilla& editor, long position, int keys)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s load|type ours|bare FILE [KEYS]\n", argv[0]);
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: %s load|type ours|bare FILE [KEYS [paint|nopaint]]\n", argv[0]);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -90,7 +100,8 @@ int main(int argc, char** argv)
     const std::string mode = argv[1];
     const bool ours = std::string(argv[2]) == "ours";
     const char* path = argv[3];
-    const int keys = argc == 5 ? std::atoi(argv[4]) : 1000;
+    const int keys = argc >= 5 ? std::atoi(argv[4]) : 1000;
+    const bool paint = argc < 6 || std::string(argv[5]) != "nopaint";
 
     std::unique_ptr<QsciScintilla> editor = ours ? std::make_unique<SourceEditor>() : std::make_unique<QsciScintilla>();
     editor->resize(809, 457);
@@ -111,9 +122,9 @@ int main(int argc, char** argv)
         return 0;
     }
     const long length = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    const KeyTimes start = typeAt(*editor, 0, keys);
-    const KeyTimes middle = typeAt(*editor, length / 2, keys);
-    const KeyTimes end = typeAt(*editor, editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH), keys);
+    const KeyTimes start = typeAt(*editor, 0, keys, paint);
+    const KeyTimes middle = typeAt(*editor, length / 2, keys, paint);
+    const KeyTimes end = typeAt(*editor, editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH), keys, paint);
     std::printf("key_ms_median start=%.3f middle=%.3f end=%.3f key_ms_worst start=%.3f middle=%.3f end=%.3f peak_mib=%.0f\n",
                 start.median, middle.median, end.median, start.worst, middle.worst, end.worst, peakMiB());
     return 0;

@@ -5,8 +5,20 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 size=${1:-100M}
-generator=../shared/bench/gen_basic.py
-[ -f "$generator" ] || { echo "missing $generator"; exit 1; }
+# The shared BASIC generator lives in the folder "shared" beside the project, wherever
+# this clone is: looked for beside each folder from the clone's up to the root, unless
+# TEMBRA_GENERATOR names it.
+generator=${TEMBRA_GENERATOR:-}
+if [ -z "$generator" ]; then
+    dir=$(pwd -P)
+    while [ -n "$dir" ]; do
+        if [ -f "$dir/shared/bench/gen_basic.py" ]; then generator=$dir/shared/bench/gen_basic.py; break; fi
+        [ "$dir" = / ] && break
+        dir=$(dirname "$dir")
+    done
+fi
+[ -n "$generator" ] && [ -f "$generator" ] ||
+    { echo "gen_basic.py not found: put the shared folder beside the project or set TEMBRA_GENERATOR"; exit 1; }
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTEMBRA_BENCHMARKS=ON >/dev/null
 cmake --build build/bench >/dev/null
 data=$(mktemp -d)
@@ -14,8 +26,14 @@ trap 'rm -rf "$data"' EXIT
 python3 "$generator" "$size" "$data/text.bas"
 bin=build/bench/bench_editor
 
-echo "== editor: load $size (best of 3); keys typed at start, middle, end (1000 each), against"
-echo "   a bare QScintilla with its change notifications masked"
+echo "== start: exec to the main window mapped and drawn, and processor time, against a bare"
+echo "   Qt + QScintilla window, alternating, on a virtual X server (median [range] of 9)"
+bench/start_time.sh build/bench 9 2>/dev/null
+
+echo "== editor: load $size (best of 3); keys typed at start, middle, end, against a bare"
+echo "   QScintilla with its change notifications masked: the key alone (1000 each), and the"
+echo "   key with the view repainted (50 each: the bare view repaints in time that grows with"
+echo "   the caret's offset, about a second at the end of 100 MiB)"
 for who in bare ours; do
     best=""
     for _ in 1 2 3; do
@@ -25,10 +43,16 @@ for who in bare ours; do
     done
     echo "$who load_s=$best"
 done
-echo "bare $("$bin" type bare "$data/text.bas" 1000)"
-echo "ours $("$bin" type ours "$data/text.bas" 1000)"
+for paint in nopaint paint; do
+    keys=1000
+    [ $paint = paint ] && keys=50
+    for who in bare ours; do
+        echo "$who $paint $("$bin" type $who "$data/text.bas" $keys $paint 2>/dev/null)"
+    done
+done
 
-echo "== documents: Open and Save through the commands against plain I/O (best of 3)"
+echo "== documents: Open through the command against plain read() (best of 3 each); Save"
+echo "   against the same safe save done plainly and against overwriting in place (median of 5)"
 for small in 10M "$size"; do
     python3 "$generator" "$small" "$data/doc.bas"
     echo "$small $(build/bench/bench_documents "$data/doc.bas" resources/keywords.txt)"
@@ -44,13 +68,17 @@ echo "== search: text found only at the end, against memmem over lower-cased byt
 python3 "$generator" "$size" "$data/search.bas"
 echo "$size $(build/bench/bench_search "$data/search.bas")"
 
-echo "== tools: a tool printing lines; collection against cat draining a pipe (best of 3);"
-echo "   the whole run to the output pane drawn, against drain + bare read-only QScintilla"
+echo "== tools: cat printing lines; collection against plain read() of the same pipe into a"
+echo "   reused buffer (best of 5 each); the whole run to the output pane drawn, with the growth"
+echo "   of peak memory, against a bare read-only QScintilla (undo off, notifications masked)"
+echo "   fed the same pipe with the same line-end conversion; and, for the record, the same"
+echo "   bare pane with a document that keeps no style bytes"
 for small in 10M "$size"; do
     python3 "$generator" "$small" "$data/out.txt" --eol=lf
-    echo "$small $(build/bench/bench_tools collect "$data/out.txt")"
-    echo "$small ours $(build/bench/bench_tools whole ours "$data/out.txt")"
-    echo "$small bare $(build/bench/bench_tools whole bare "$data/out.txt")"
+    echo "$small $(build/bench/bench_tools collect "$data/out.txt" 2>/dev/null)"
+    for who in ours bare bare-nostyles; do
+        echo "$small $who $(build/bench/bench_tools whole $who "$data/out.txt" 2>/dev/null)"
+    done
 done
 
 echo "== long lines: one line of SIZE against the same text wrapped at 80 columns, through the"

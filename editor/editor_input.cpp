@@ -3,6 +3,8 @@
 // mouse map of press, drag, multiple clicks, pop-up menu and wheel.
 #include "editor/source_editor.h"
 
+#include "editor/editor_key_events.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -25,33 +27,11 @@ bool isModifierKey(int key)
     }
 }
 
-// X11 and Wayland report key codes in which the top-row digits are 10 to 19.
-quint32 x11KeyCode(const QKeyEvent* event)
-{
-    static const bool x11Codes = QGuiApplication::platformName() == QLatin1String("xcb") ||
-                                 QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    return x11Codes ? event->nativeScanCode() : 0;
-}
-
-KeyStroke strokeOf(const QKeyEvent* event)
-{
-    return normaliseKey(event->key(), event->modifiers(), x11KeyCode(event));
-}
-
 bool typesText(const QKeyEvent* event)
 {
     // The first character, which may lie outside the 16-bit range (an emoji).
     const QList<uint> characters = QStringView(event->text()).left(2).toUcs4();
     return !characters.isEmpty() && QChar::isPrint(characters.front());
-}
-
-// Ctrl or Alt alone (not together, which is AltGr on some systems) or the Meta key
-// with a key the map does not hold: not typed, left to the window's shortcuts.
-bool isCommandChord(Qt::KeyboardModifiers modifiers)
-{
-    const bool ctrl = modifiers & Qt::ControlModifier;
-    const bool alt = modifiers & Qt::AltModifier;
-    return ctrl != alt || (modifiers & Qt::MetaModifier);
 }
 
 } // namespace
@@ -61,8 +41,8 @@ bool SourceEditor::event(QEvent* event)
     if (event->type() == QEvent::ShortcutOverride) {
         // Keys of the map and plain typing go to the editor before any window shortcut.
         auto* key = static_cast<QKeyEvent*>(event);
-        const KeyStroke stroke = strokeOf(key);
-        if (lookUpKey(stroke) || (typesText(key) && !isCommandChord(stroke.modifiers))) {
+        // A chord the map does not hold is not typed: it is left to the window's shortcuts.
+        if (lookUpKeyEvent(key) || (typesText(key) && !isCommandChord(keyStrokeOf(key).modifiers))) {
             event->accept();
             return true;
         }
@@ -77,15 +57,14 @@ void SourceEditor::keyPressEvent(QKeyEvent* event)
     emit keyDown(event);
     if (isModifierKey(event->key()))
         return;
-    const KeyStroke stroke = strokeOf(event);
-    if (const auto action = lookUpKey(stroke)) {
+    if (const auto action = lookUpKeyEvent(event)) {
         followCaret();
         runAction(*action);
         afterInput();
         event->accept();
         return;
     }
-    if (isCommandChord(stroke.modifiers) || !typesText(event)) {
+    if (isCommandChord(keyStrokeOf(event).modifiers) || !typesText(event)) {
         event->ignore();
         return;
     }

@@ -109,8 +109,7 @@ KeyStroke normaliseKey(int key, Qt::KeyboardModifiers modifiers, quint32 x11KeyC
         modifiers |= Qt::ShiftModifier;
     } else if (key == Qt::Key_Enter) {
         key = Qt::Key_Return;
-    } else if ((modifiers & Qt::ShiftModifier) && x11KeyCode >= 10 && x11KeyCode <= 19 &&
-               !(key >= Qt::Key_0 && key <= Qt::Key_9)) {
+    } else if (x11KeyCode >= 10 && x11KeyCode <= 19 && !(key >= Qt::Key_0 && key <= Qt::Key_9)) {
         key = x11KeyCode == 19 ? Qt::Key_0 : Qt::Key_1 + static_cast<int>(x11KeyCode - 10);
     }
     return {key, modifiers};

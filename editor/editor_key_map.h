@@ -51,8 +51,9 @@ struct KeyBinding {
 const std::vector<KeyBinding>& editorKeyMap();
 
 // The keystroke as the map spells it: the keypad flag dropped, Backtab as Shift+Tab,
-// keypad Enter as Return, and a digit key pressed with Shift (which Qt reports as the
-// shifted symbol) as the digit, told by its X11 key code (10 to 19 for 1 to 9, 0).
+// keypad Enter as Return, and a top-row digit key that reports something else (the
+// shifted symbol, or on AZERTY the unshifted one) as the digit, told by its X11 key
+// code (10 to 19 for 1 to 9, 0).
 KeyStroke normaliseKey(int key, Qt::KeyboardModifiers modifiers, quint32 x11KeyCode);
 
 // The action bound to a keystroke, if any.

@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The key map under keyboard layouts: key events made as an X11 keyboard sends them
+// under each layout (its key codes and key symbols), read by the editor.
+#include "editor/editor_key_events.h"
+#include "editor/source_editor.h"
+#include "toolkit/keyboard_layouts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <xkbcommon/xkbcommon.h>
+
+#include <memory>
+
+namespace {
+
+// X11 key codes of the usual PC keyboard (evdev), by their place on a US keyboard.
+enum KeyCode : quint32 {
+    KeyOne = 10, KeyQ = 24, KeyW = 25, KeyY = 29, KeyA = 38, KeyZ = 52, KeyC = 54, KeyN = 57,
+};
+
+// One keyboard: layouts by name, with the first of them active.
+class Keyboard {
+public:
+    Keyboard(const char* layouts, const char* variants) : names_(layouts), variants_(variants)
+    {
+        context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        const xkb_rule_names names{"evdev", "pc105", layouts, variants, nullptr};
+        keymap_ = xkb_keymap_new_from_names(context_, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        state_ = keymap_ ? xkb_state_new(keymap_) : nullptr;
+    }
+    ~Keyboard()
+    {
+        xkb_state_unref(state_);
+        xkb_keymap_unref(keymap_);
+        xkb_context_unref(context_);
+    }
+    bool valid() const { return state_ != nullptr; }
+    std::unique_ptr<KeyboardLayouts> layouts() const { return KeyboardLayouts::named(names_, variants_); }
+
+    // The key event the X11 platform makes of this key with these modifiers: the key
+    // symbol of the active layout (Shift taken into account), its Qt key code (upper
+    // case for letters), its text, and the key code as the native scan code.
+    QKeyEvent event(QEvent::Type type, quint32 code, Qt::KeyboardModifiers modifiers) const
+    {
+        const xkb_mod_mask_t shift = 1u << xkb_keymap_mod_get_index(keymap_, XKB_MOD_NAME_SHIFT);
+        xkb_state_update_mask(state_, (modifiers & Qt::ShiftModifier) ? shift : 0, 0, 0, 0, 0, 0);
+        const xkb_keysym_t symbol = xkb_state_key_get_one_sym(state_, code);
+        const char32_t character = xkb_keysym_to_utf32(symbol);
+        int key = 0;
+        if (character >= 0x20 && character <= 0x7e)
+            key = QChar::toUpper(character);
+        else if (character > 0x7e)
+            key = static_cast<int>(QChar::toUpper(character));
+        const QString text = character ? QString::fromUcs4(&character, 1) : QString();
+        return QKeyEvent(type, key, modifiers, code, symbol, 0, modifiers & Qt::ControlModifier ? QString() : text);
+    }
+
+private:
+    std::string names_;
+    std::string variants_;
+    xkb_context* context_ = nullptr;
+    xkb_keymap* keymap_ = nullptr;
+    xkb_state* state_ = nullptr;
+};
+
+struct Setup {
+    const char* layouts;
+    const char* variants;
+    // Where the letters A, C, Z, N, Y are printed on this keyboard.
+    quint32 a, c, z, n, y;
+};
+
+const Setup Setups[] = {
+    {"us", "", KeyA, KeyC, KeyZ, KeyN, KeyY},
+    {"ru", "", KeyA, KeyC, KeyZ, KeyN, KeyY},    // Cyrillic alone: read as US
+    {"ru,us", ",", KeyA, KeyC, KeyZ, KeyN, KeyY}, // read in the US layout loaded beside
+    {"gr", "", KeyA, KeyC, KeyZ, KeyN, KeyY},    // Greek alone
+    {"de", "", KeyA, KeyC, KeyY, KeyN, KeyZ},    // QWERTZ: Z and Y swapped
+    {"fr", "", KeyQ, KeyC, KeyW, KeyN, KeyY},    // AZERTY: A and Z where Q and W are
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(EditorCommand)
+
+class TestKeyboardLayouts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { setKeyboardLayoutSource([] { return KeyboardLayouts::named("us"); }, true); }
+
+    void bindingsUnderEveryLayout_data()
+    {
+        QTest::addColumn<int>("setup");
+        QTest::addColumn<quint32>("code");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<EditorCommand>("command");
+        QTest::addColumn<int>("marker");
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+        for (int i = 0; i < int(std::size(Setups)); ++i) {
+            const Setup& s = Setups[i];
+            const QByteArray name = QByteArray(s.layouts) + ": ";
+            QTest::newRow(name + "Ctrl+A") << i << s.a << int(ctrl) << EditorCommand::SelectAll << 0;
+            QTest::newRow(name + "Ctrl+C") << i << s.c << int(ctrl) << EditorCommand::Copy << 0;
+            QTest::newRow(name + "Ctrl+Z") << i << s.z << int(ctrl) << EditorCommand::Undo << 0;
+            QTest::newRow(name + "Ctrl+Shift+1") << i << quint32(KeyOne) << int(ctrlShift) << EditorCommand::SetMarker << 1;
+            QTest::newRow(name + "Ctrl+N") << i << s.n << int(ctrl) << EditorCommand::InsertLine << 0;
+            QTest::newRow(name + "Ctrl+Y") << i << s.y << int(ctrl) << EditorCommand::DeleteLine << 0;
+            QTest::newRow(name + "Ctrl+1") << i << quint32(KeyOne) << int(ctrl) << EditorCommand::GotoMarker << 1;
+        }
+    }
+    void bindingsUnderEveryLayout()
+    {
+        QFETCH(int, setup);
+        QFETCH(quint32, code);
+        QFETCH(int, modifiers);
+        QFETCH(EditorCommand, command);
+        QFETCH(int, marker);
+        const Keyboard keyboard(Setups[setup].layouts, Setups[setup].variants);
+        QVERIFY(keyboard.valid());
+        setKeyboardLayoutSource([&keyboard] { return keyboard.layouts(); }, true);
+        const QKeyEvent event = keyboard.event(QEvent::KeyPress, code, Qt::KeyboardModifiers(modifiers));
+        const std::optional<EditorAction> action = lookUpKeyEvent(&event);
+        QVERIFY2(action.has_value(), qPrintable(QStringLiteral("key %1").arg(event.key(), 0, 16)));
+        QCOMPARE(action->command, command);
+        QCOMPARE(action->marker, marker);
+    }
+
+    // What must not change: typing without Ctrl gives the layout's letters; a Latin
+    // layout's keys keep their printed letters (AZERTY's Q key is not Ctrl+A); and AltGr
+    // (Ctrl and Alt together) is no chord.
+    void layoutsKeepTheirOwnKeys()
+    {
+        const Keyboard russian("ru", "");
+        setKeyboardLayoutSource([&russian] { return russian.layouts(); }, true);
+        const QKeyEvent plain = russian.event(QEvent::KeyPress, KeyA, Qt::NoModifier);
+        QCOMPARE(plain.text(), QStringLiteral("\u0444")); // ф
+        QVERIFY(!lookUpKeyEvent(&plain));
+        const QKeyEvent altGr = russian.event(QEvent::KeyPress, KeyA, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(!lookUpKeyEvent(&altGr));
+
+        const Keyboard french("fr", "");
+        setKeyboardLayoutSource([&french] { return french.layouts(); }, true);
+        const QKeyEvent printedQ = french.event(QEvent::KeyPress, KeyA, Qt::ControlModifier);
+        QCOMPARE(printedQ.key(), int(Qt::Key_Q));
+        QVERIFY(!lookUpKeyEvent(&printedQ));
+
+        // Greek beside German: the German layout loaded, not the US fallback, names the
+        // key; Greek alone: the US layout does.
+        const std::unique_ptr<KeyboardLayouts> greekGerman = KeyboardLayouts::named("gr,de");
+        QVERIFY(greekGerman);
+        QCOMPARE(greekGerman->latinKey(KeyY), int(Qt::Key_Z));
+        QCOMPARE(KeyboardLayouts::named("gr")->latinKey(KeyY), int(Qt::Key_Y));
+        QCOMPARE(KeyboardLayouts::named("ru")->latinKey(9), 0); // Escape gives no character
+    }
+
+    // The editor itself, under Russian alone: Ctrl on the keys printed A, C and Z
+    // selects all, copies and undoes.
+    void editorUnderRussian()
+    {
+        const Keyboard russian("ru", "");
+        setKeyboardLayoutSource([&russian] { return russian.layouts(); }, true);
+        SourceEditor editor;
+        editor.resize(400, 300);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.loadBytes("10 PRINT \"A\"\r\n20 END\r\n");
+        editor.setFocus();
+        const auto press = [&](quint32 code, Qt::KeyboardModifiers modifiers) {
+            QKeyEvent override = russian.event(QEvent::ShortcutOverride, code, modifiers);
+            QApplication::sendEvent(&editor, &override);
+            QVERIFY(override.isAccepted()); // the editor's, before any window shortcut
+            QKeyEvent down = russian.event(QEvent::KeyPress, code, modifiers);
+            QApplication::sendEvent(&editor, &down);
+            QKeyEvent up = russian.event(QEvent::KeyRelease, code, modifiers);
+            QApplication::sendEvent(&editor, &up);
+        };
+        QTest::keyClicks(&editor, QStringLiteral("x"));
+        const auto selection = [&editor] {
+            return std::pair(editor.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART),
+                             editor.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
+        };
+        QCOMPARE(selection(), std::pair(1L, 1L));
+        press(KeyA, Qt::ControlModifier);
+        QCOMPARE(selection(), std::pair(0L, 23L));
+        press(KeyC, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("x10 PRINT \"A\"\r\n20 END\r\n"));
+        press(KeyZ, Qt::ControlModifier);
+        QCOMPARE(QString::fromStdString(editor.textBytes()), QStringLiteral("10 PRINT \"A\"\r\n20 END\r\n"));
+    }
+};
+
+QTEST_MAIN(TestKeyboardLayouts)
+#include "test_keyboard_layouts.moc"
