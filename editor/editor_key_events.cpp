@@ -46,19 +46,25 @@ KeyStroke keyStrokeOf(const QKeyEvent* event)
     return normaliseKey(event->key(), event->modifiers(), x11KeyCode(event));
 }
 
+int latinKeyOfChord(const QKeyEvent* event)
+{
+    const KeyStroke stroke = keyStrokeOf(event);
+    const quint32 code = x11KeyCode(event);
+    if (!isCommandChord(stroke.modifiers) || !givesNonLatinCharacter(stroke.key) || code == 0)
+        return 0;
+    const std::unique_ptr<KeyboardLayouts> layouts = layoutSource().source();
+    return layouts ? layouts->latinKey(code) : 0;
+}
+
 std::optional<EditorAction> lookUpKeyEvent(const QKeyEvent* event)
 {
     const KeyStroke stroke = keyStrokeOf(event);
     if (const auto action = lookUpKey(stroke))
         return action;
-    const quint32 code = x11KeyCode(event);
-    if (!isCommandChord(stroke.modifiers) || !givesNonLatinCharacter(stroke.key) || code == 0)
-        return std::nullopt;
-    const std::unique_ptr<KeyboardLayouts> layouts = layoutSource().source();
-    const int latin = layouts ? layouts->latinKey(code) : 0;
+    const int latin = latinKeyOfChord(event);
     if (latin == 0)
         return std::nullopt;
-    return lookUpKey(normaliseKey(latin, stroke.modifiers, code));
+    return lookUpKey(normaliseKey(latin, stroke.modifiers, x11KeyCode(event)));
 }
 
 void setKeyboardLayoutSource(KeyboardLayoutSource source, bool x11KeyCodes)

@@ -23,6 +23,10 @@ KeyStroke keyStrokeOf(const QKeyEvent* event);
 // The action the map binds to the key event, if any.
 std::optional<EditorAction> lookUpKeyEvent(const QKeyEvent* event);
 
+// The Latin key of a Ctrl or Alt chord on a key that gives no Latin character, read as
+// above (a Qt key code); 0 for any other key event.
+int latinKeyOfChord(const QKeyEvent* event);
+
 // Ctrl or Alt alone (not together, which is AltGr on some systems), or Meta: a command
 // rather than typing.
 bool isCommandChord(Qt::KeyboardModifiers modifiers);

@@ -4,6 +4,7 @@
 #include "editor/basic_highlighter.h"
 #include "editor/output_pane.h"
 #include "editor/source_editor.h"
+#include "main_window/menu_shortcuts.h"
 #include "main_window/recovery_journal.h"
 #include "main_window/status_line.h"
 #include "toolkit/command_guard.h"
@@ -98,6 +99,7 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     createEditorPopupMenu();
     connectCommands();
     connectJournal();
+    new MenuShortcutsUnderAnyLayout(this);
 
     // The design's place, unless the screen is too small for it.
     keepOnScreen(this);

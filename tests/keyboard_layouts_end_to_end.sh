@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The built program on a virtual X server whose only keyboard layout is Russian, keys
-# pressed as a keyboard sends them (XTest, by key code): Ctrl on the keys printed A, C
-# and V selects all, copies and pastes in the editor; a letter key types its Cyrillic
-# letter; F5 saves. The file on disk shows what each did.
+# pressed as a keyboard sends them (XTest, by key code): Ctrl on the keys printed A and C
+# selects all and copies in the editor; a letter key types its Cyrillic letter; Ctrl on
+# the key printed V in the output pane pastes at the editor's caret through the Edit
+# menu; F5 in the editor saves. The file on disk shows what each did.
 set -euo pipefail
 binary=$1
 keywords=$2
@@ -53,7 +54,11 @@ sleep 0.3
 keys 37 38      # Ctrl + the key printed A (Cyrillic ef): select all
 keys 37 54      # Ctrl + C (es): copy
 keys 53         # the key printed X: Cyrillic che, typed over the selection
-keys 37 55      # Ctrl + V (em): paste after it
+xdotool mousemove --window "$window" 400 555 click 1   # into the output pane
+sleep 0.3
+keys 37 55      # Ctrl + V (em): the Edit menu's Paste, after the typed letter
+xdotool mousemove --window "$window" 300 150 click 1   # back into the editor
+sleep 0.3
 keys 71         # F5: save and run
 sleep 1
 kill "$pid" 2>/dev/null
@@ -69,4 +74,4 @@ if [ "$actual" != "$expected" ]; then
     cat "$work/out.log"
     exit 1
 fi
-echo "keys under a Russian layout: select all, copy, type, paste, save"
+echo "keys under a Russian layout: select all, copy, type, paste from the output pane, save"

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The key map under keyboard layouts: key events made as an X11 keyboard sends them
 // under each layout (its key codes and key symbols), read by the editor.
+#include "app/editor_windows.h"
 #include "editor/editor_key_events.h"
+#include "editor/output_pane.h"
+#include "main_window/unit1.h"
+#include "modal_answerer.h"
+#include "sandbox.h"
 #include "editor/source_editor.h"
 #include "toolkit/keyboard_layouts.h"
 
@@ -190,6 +195,37 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("x10 PRINT \"A\"\r\n20 END\r\n"));
         press(KeyZ, Qt::ControlModifier);
         QCOMPARE(QString::fromStdString(editor.textBytes()), QStringLiteral("10 PRINT \"A\"\r\n20 END\r\n"));
+    }
+
+    // The Edit menu's shortcuts from another control than the editor, under Russian
+    // alone: Ctrl on the key printed V in the output pane pastes into the editor, and
+    // Ctrl on the key printed Z there undoes in it.
+    void menuShortcutsFromOtherControls()
+    {
+        const Keyboard russian("ru", "");
+        setKeyboardLayoutSource([&russian] { return russian.layouts(); }, true);
+        Sandbox sandbox;
+        sandbox.installShippedKeywords();
+        ModalAnswerer answerer;
+        EditorWindows windows(sandbox.environment());
+        TForm1& form = *windows.form1;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.SynMemo1->loadBytes("10 END\r\n");
+        QApplication::clipboard()->setText(QStringLiteral("REM "));
+        form.Memo1->setFocus();
+        const auto press = [&](quint32 code) {
+            QKeyEvent down = russian.event(QEvent::KeyPress, code, Qt::ControlModifier);
+            QApplication::sendEvent(form.Memo1, &down);
+        };
+        press(55); // the key printed V: Cyrillic em
+        QCOMPARE(QString::fromStdString(form.SynMemo1->textBytes()), QStringLiteral("REM 10 END\r\n"));
+        press(KeyZ);
+        QCOMPARE(QString::fromStdString(form.SynMemo1->textBytes()), QStringLiteral("10 END\r\n"));
+        // A chord no menu item has (the key printed Q) does nothing.
+        press(KeyQ);
+        QCOMPARE(QString::fromStdString(form.SynMemo1->textBytes()), QStringLiteral("10 END\r\n"));
+        QVERIFY(answerer.unexpected.isEmpty());
     }
 };
 
