@@ -10,6 +10,7 @@
 #include "main_window/unit1.h"
 
 #include "bench_timing.h"
+#include "bench_world.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -102,13 +103,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FILE KEYWORDS\n", argv[0]);
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir world;
-    const std::string root = world.path().toStdString() + "/";
-    qputenv("HOME", QByteArray::fromStdString(root));
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(root + "config"));
-    std::ifstream keywords(argv[2], std::ios::binary);
-    std::ofstream(root + "keywords.txt", std::ios::binary) << keywords.rdbuf();
+    const BenchWorld world(argv[2]);
+    const std::string& root = world.root();
 
     QApplication application(argc, argv);
     TForm1 form(StartupEnvironment{root + "tembrabasic-editor", {}});

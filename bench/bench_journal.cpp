@@ -15,6 +15,8 @@
 #include "toolkit/crc32c.h"
 #include "toolkit/file_bytes.h"
 
+#include "bench_world.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -188,12 +190,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s type FILE KEYWORDS on|off KEYS | size FILE KEYWORDS KEYS | recover FILE EDITS\n", argv[0]);
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir world;
-    const std::string root = world.path().toStdString() + "/";
-    qputenv("HOME", QByteArray::fromStdString(root));
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(root + "config"));
-    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(root + "state"));
+    const BenchWorld world;
+    const std::string& root = world.root();
     QApplication application(argc, argv);
     const std::string mode = argv[1];
     const std::string file = argv[2];

@@ -9,6 +9,8 @@
 #include "main_window/unit1.h"
 #include "toolkit/file_bytes.h"
 
+#include "bench_world.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -94,12 +96,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FILE KEYWORDS KEYS\n", argv[0]);
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir world;
-    const std::string root = world.path().toStdString() + "/";
-    qputenv("HOME", QByteArray::fromStdString(root));
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(root + "config"));
-    std::ofstream(root + "keywords.txt", std::ios::binary) << readFileBytes(argv[2]);
+    const BenchWorld world(argv[2]);
+    const std::string& root = world.root();
     const std::string document = root + "document.bas";
     std::ofstream(document, std::ios::binary) << readFileBytes(argv[1]);
     const int keys = std::atoi(argv[3]);
