@@ -12,6 +12,8 @@
 #include "editor/basic_highlighter.h"
 #include "editor/editor_accessibility.h"
 #include "editor/source_editor.h"
+
+#include "bench_support.h"
 #include "toolkit/file_bytes.h"
 
 #include <QAccessible>
@@ -43,24 +45,13 @@ void settle(SourceEditor& editor)
     editor.viewport()->repaint();
 }
 
-struct KeyTimes {
-    double median;
-    double worst;
-};
-
 KeyTimes typeAt(SourceEditor& editor, long position, int keys, bool reading)
 {
     QAccessibleTextInterface* text = reading ? QAccessible::queryAccessibleInterface(&editor)->textInterface() : nullptr;
     editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, position);
     settle(editor);
-    std::vector<double> times;
     volatile int seen = 0;
-    for (int i = 0; i < keys; ++i) {
-        const QString character(QChar(u'a' + i % 26));
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, character);
-        QElapsedTimer timer;
-        timer.start();
-        QApplication::sendEvent(&editor, &press);
+    return keyTimes(typeLetters(&editor, keys, false, [&] {
         settle(editor);
         if (text) {
             int start = 0;
@@ -69,10 +60,7 @@ KeyTimes typeAt(SourceEditor& editor, long position, int keys, bool reading)
             seen = seen + caret + text->textAtOffset(caret, QAccessible::LineBoundary, &start, &end).size() +
                    text->characterCount();
         }
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.back()};
+    }));
 }
 
 double timed(SourceEditor& editor, const std::function<void()>& work)

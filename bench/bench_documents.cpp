@@ -10,14 +10,12 @@
 #include "main_window/unit1.h"
 
 #include "bench_timing.h"
+#include "bench_support.h"
 #include "bench_world.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,39 +38,6 @@ std::string plainRead(const std::string& path)
     return bytes;
 }
 
-void writeAll(int fd, const std::string& bytes)
-{
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote <= 0)
-            break;
-        done += static_cast<std::size_t>(wrote);
-    }
-}
-
-// Overwritten in place: quick, and a crash midway leaves half a file.
-void plainWriteInPlace(const std::string& path, const std::string& bytes)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    writeAll(fd, bytes);
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// The safe save done plainly: the old file stays whole until the new one is on disk.
-void plainSafeSave(const std::string& directory, const std::string& name, const std::string& bytes)
-{
-    const std::string temporary = directory + "." + name + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    writeAll(fd, bytes);
-    ::fsync(fd);
-    ::close(fd);
-    ::rename(temporary.c_str(), (directory + name).c_str());
-    const int folder = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ::fsync(folder);
-    ::close(folder);
-}
-
 struct Spread {
     double median, best, worst;
 };
@@ -81,18 +46,6 @@ Spread spread(std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
     return {times[times.size() / 2], times.front(), times.back()};
-}
-
-// Open through the command: the file dialog is answered with the path as soon as it
-// shows, as a user would type it.
-void openThroughDialog(TForm1& form, const std::string& path)
-{
-    QTimer::singleShot(0, form.OpenDialog1.get(), [&form, &path] {
-        if (auto* field = form.OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            field->setText(QString::fromStdString(path));
-        QMetaObject::invokeMethod(form.OpenDialog1.get(), "accept", Qt::DirectConnection);
-    });
-    form.OpenDocument();
 }
 
 } // namespace
@@ -129,7 +82,7 @@ int main(int argc, char** argv)
     for (int run = 0; run < 5; ++run) {
         form.SynMemo1->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "x");
         ours.push_back(bestSeconds(1, [&] { form.SaveDocument(); }));
-        safe.push_back(bestSeconds(1, [&] { plainSafeSave(root, "plain.bas", bytes); }));
+        safe.push_back(bestSeconds(1, [&] { plainSafeSave(root + "plain.bas", bytes); }));
         inPlace.push_back(bestSeconds(1, [&] { plainWriteInPlace(root + "in-place.bas", bytes); }));
     }
     const Spread save = spread(ours), plain = spread(safe), overwrite = spread(inPlace);

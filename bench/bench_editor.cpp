@@ -11,6 +11,8 @@
 // Prints one line of key=value figures.
 #include "editor/source_editor.h"
 
+#include "bench_support.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
@@ -55,36 +57,20 @@ void bareLoad(QsciScintilla& editor, const char* path)
     ::close(fd);
 }
 
-struct KeyTimes {
-    double median = 0;
-    double worst = 0;
-};
-
-// Types keys at a position: each key is sent as the window system would, then the
-// view is repainted; the time covers both.
+// Types keys at a position: each key is sent as the window system would, then (when
+// asked) the view is repainted; the time covers both.
 KeyTimes typeAt(QsciScintilla& editor, long position, int keys, bool paint)
 {
     editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, position);
     editor.viewport()->repaint();
-    std::vector<double> times;
-    QElapsedTimer timer;
-    for (int i = 0; i < keys; ++i) {
-        const QString text(QChar(u'a' + i % 26));
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, text);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + i % 26, Qt::NoModifier, text);
-        timer.start();
-        QApplication::sendEvent(&editor, &press);
-        QApplication::sendEvent(&editor, &release);
+    return keyTimes(typeLetters(&editor, keys, true, [&editor, paint] {
         if (paint) {
             // What the key left for later (ours follows the caret after the event), then
             // the view drawn.
             QApplication::processEvents();
             editor.viewport()->repaint();
         }
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.back()};
+    }));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "toolkit/crc32c.h"
 #include "toolkit/file_bytes.h"
 
+#include "bench_support.h"
 #include "bench_world.h"
 
 #include <QApplication>
@@ -37,11 +38,6 @@
 
 namespace {
 
-struct KeyTimes {
-    double median;
-    double worst;
-};
-
 // Keys typed at a place, each from the key to the view drawn, with whatever the event
 // loop has to do meanwhile (the journal's timer among it).
 KeyTimes typeAt(TForm1& form, long position, int keys)
@@ -50,19 +46,10 @@ KeyTimes typeAt(TForm1& form, long position, int keys)
     editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, position);
     QApplication::processEvents();
     editor.viewport()->repaint();
-    std::vector<double> times;
-    for (int i = 0; i < keys; ++i) {
-        const QString text(QChar(u'a' + i % 26));
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, text);
-        QElapsedTimer timer;
-        timer.start();
-        QApplication::sendEvent(&editor, &press);
+    return keyTimes(typeLetters(&editor, keys, false, [&editor] {
         QApplication::processEvents();
         editor.viewport()->repaint();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.back()};
+    }));
 }
 
 // Closes any modal box as soon as it shows (the note that no journal can be kept).

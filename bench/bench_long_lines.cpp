@@ -9,23 +9,18 @@
 #include "main_window/unit1.h"
 #include "toolkit/file_bytes.h"
 
+#include "bench_support.h"
 #include "bench_world.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileDialog>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,50 +37,11 @@ void settle(TForm1& form)
     form.SynMemo1->viewport()->repaint();
 }
 
-// Keys typed at the caret; the time of each is from the key to the view drawn.
-std::vector<double> typeKeys(TForm1& form, int keys)
-{
-    std::vector<double> times;
-    for (int i = 0; i < keys; ++i) {
-        const QString text(QChar(u'a' + i % 26));
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, text);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + i % 26, Qt::NoModifier, text);
-        QElapsedTimer timer;
-        timer.start();
-        QApplication::sendEvent(form.SynMemo1, &press);
-        QApplication::sendEvent(form.SynMemo1, &release);
-        settle(form);
-        times.push_back(seconds(timer) * 1000);
-    }
-    std::sort(times.begin(), times.end());
-    return times;
-}
-
 void pressKey(TForm1& form, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(form.SynMemo1, &press);
     settle(form);
-}
-
-// The same safe save done plainly: a new file beside the old one, written, flushed,
-// renamed over it, and the directory flushed.
-void plainSafeSave(const std::string& path, std::string_view bytes)
-{
-    const std::string temporary = path + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote <= 0)
-            std::abort();
-        done += static_cast<std::size_t>(wrote);
-    }
-    ::fsync(fd);
-    ::close(fd);
-    ::rename(temporary.c_str(), path.c_str());
-    const int directory = ::open(path.substr(0, path.rfind('/') + 1).c_str(), O_RDONLY | O_DIRECTORY);
-    ::fsync(directory);
-    ::close(directory);
 }
 
 } // namespace
@@ -111,18 +67,14 @@ int main(int argc, char** argv)
     // Open through the command, the file dialog answered at once; to the first screen.
     QElapsedTimer timer;
     timer.start();
-    QTimer::singleShot(0, form.OpenDialog1.get(), [&form, &document] {
-        form.OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(document));
-        QMetaObject::invokeMethod(form.OpenDialog1.get(), "accept", Qt::DirectConnection);
-    });
-    form.OpenDocument();
+    openThroughDialog(form, document);
     settle(form);
     const double open = seconds(timer);
 
     pressKey(form, Qt::Key_Home, Qt::ControlModifier);
-    const std::vector<double> atStart = typeKeys(form, keys);
+    const std::vector<double> atStart = typeLetters(form.SynMemo1, keys, true, [&form] { settle(form); });
     pressKey(form, Qt::Key_End, Qt::NoModifier);
-    const std::vector<double> atEnd = typeKeys(form, keys);
+    const std::vector<double> atEnd = typeLetters(form.SynMemo1, keys, true, [&form] { settle(form); });
 
     // The save and what it redraws itself (the change bars turn green).
     timer.start();
