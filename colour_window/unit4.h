@@ -8,8 +8,6 @@
 #include <QDialog>
 #include <QFileDialog>
 
-class QColorDialog;
-class QFileDialog;
 class QFrame;
 class QLabel;
 class QPushButton;

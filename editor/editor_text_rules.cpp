@@ -2,6 +2,7 @@
 #include "editor/editor_text_rules.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -75,24 +76,6 @@ std::size_t characterLength(std::string_view text, std::size_t at)
     return 1;
 }
 
-ColumnStop walkColumns(std::string_view part, long column, std::size_t until, int tabWidth)
-{
-    std::size_t at = 0;
-    while (at < until && at < part.size()) {
-        const char c = part[at];
-        if (c == '\r' || c == '\n')
-            break;
-        if (c == '\t') {
-            column = nextTabStop(column, tabWidth);
-            ++at;
-        } else {
-            ++column;
-            at += characterLength(part, at);
-        }
-    }
-    return {std::min(at, part.size()), column};
-}
-
 ColumnStop findColumn(std::string_view part, long column, long target, std::size_t until, int tabWidth)
 {
     std::size_t at = 0;
@@ -112,6 +95,12 @@ ColumnStop findColumn(std::string_view part, long column, long target, std::size
         }
     }
     return {std::min(at, part.size()), column};
+}
+
+ColumnStop walkColumns(std::string_view part, long column, std::size_t until, int tabWidth)
+{
+    // No column is ever reached: the walk ends at `until` or at a line end.
+    return findColumn(part, column, std::numeric_limits<long>::max(), until, tabWidth);
 }
 
 long lineEndColumn(std::string_view line, int tabWidth)

@@ -19,8 +19,6 @@
 class QAction;
 class QCloseEvent;
 class QDialog;
-class QFileDialog;
-class QFontDialog;
 class QFrame;
 class QKeyEvent;
 class QLabel;

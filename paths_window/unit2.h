@@ -8,7 +8,6 @@
 
 #include <string>
 
-class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;

@@ -25,8 +25,6 @@ public:
     }
     Dialog* operator->() { return get(); }
     operator Dialog*() { return get(); }
-    // Whether it has been made, without making it.
-    bool made() const { return !dialog_.isNull(); }
 
 private:
     std::function<Dialog*()> make_;

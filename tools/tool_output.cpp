@@ -4,6 +4,7 @@
 #include "tools/output_blocks.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -66,6 +67,24 @@ private:
     bool lineOpen_ = false;
 };
 
+// The text of `total` bytes that `feed` hands over piece by piece, in order, to the
+// function it is given.
+template <typename Feed>
+std::string convertedText(std::size_t total, Feed&& feed)
+{
+    std::string text;
+    if (total == 0)
+        return text;
+    // Room for the worst case (every byte a line end), so the text is never moved while
+    // it grows; only the pages written to become resident.
+    text.reserve(2 * total + 2);
+    adviseHugePages(text.data(), text.capacity());
+    LineEndConverter converter(text);
+    feed(std::function<void(std::string_view)>([&converter](std::string_view piece) { converter.add(piece); }));
+    converter.finish();
+    return text;
+}
+
 } // namespace
 
 std::string toolOutputText(std::string_view bytes)
@@ -75,17 +94,7 @@ std::string toolOutputText(std::string_view bytes)
 
 std::string toolOutputText(OutputBlocks&& blocks)
 {
-    std::string text;
-    if (blocks.size() == 0)
-        return text;
-    // Room for the worst case (every byte a line end): only the pages written to
-    // become resident, and the text is never moved while it grows.
-    text.reserve(2 * blocks.size() + 2);
-    adviseHugePages(text.data(), text.capacity());
-    LineEndConverter converter(text);
-    blocks.drain([&converter](std::string_view piece) { converter.add(piece); });
-    converter.finish();
-    return text;
+    return convertedText(blocks.size(), [&blocks](const auto& add) { blocks.drain(add); });
 }
 
 std::string toolOutputText(const std::vector<std::string_view>& pieces)
@@ -93,16 +102,8 @@ std::string toolOutputText(const std::vector<std::string_view>& pieces)
     std::size_t total = 0;
     for (std::string_view piece : pieces)
         total += piece.size();
-    std::string text;
-    if (total == 0)
-        return text;
-    // Room for the worst case (every byte a line end), so the text is never moved while
-    // it grows; only the pages written to become resident.
-    text.reserve(2 * total + 2);
-    adviseHugePages(text.data(), text.capacity());
-    LineEndConverter converter(text);
-    for (std::string_view piece : pieces)
-        converter.add(piece);
-    converter.finish();
-    return text;
+    return convertedText(total, [&pieces](const auto& add) {
+        for (std::string_view piece : pieces)
+            add(piece);
+    });
 }
