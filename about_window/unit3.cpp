@@ -2,8 +2,8 @@
 #include "about_window/unit3.h"
 
 #include "toolkit/application_names.h"
-#include "toolkit/pictures.h"
-#include "toolkit/place_secondary_window.h"
+#include "toolkit/gui/pictures.h"
+#include "toolkit/gui/place_secondary_window.h"
 
 #include <QIcon>
 #include <QLabel>

@@ -9,8 +9,8 @@
 //   bench_accessibility delete FILE on|off      select all, delete, undo
 // It is turned on as Qt's activation observer would; the offscreen platform has no bridge,
 // so what Qt would then send over D-Bus is not in the figures, only what the editor does.
+#include "editor/accessible_views.h"
 #include "editor/basic_highlighter.h"
-#include "editor/editor_accessibility.h"
 #include "editor/source_editor.h"
 
 #include "bench_support.h"

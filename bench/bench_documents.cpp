@@ -9,8 +9,8 @@
 #include "editor/source_editor.h"
 #include "main_window/unit1.h"
 
-#include "bench_timing.h"
 #include "bench_support.h"
+#include "bench_timing.h"
 #include "bench_world.h"
 
 #include <QApplication>
@@ -68,20 +68,19 @@ int main(int argc, char** argv)
     const double readPlain = bestSeconds(3, [&] { plainRead(source); });
     const double open = bestSeconds(3, [&] {
         openThroughDialog(form, source);
-        form.SynMemo1->viewport()->repaint();
+        ui(form).SynMemo1->viewport()->repaint();
     });
 
     // Each side replaces a file of its own that already holds the document.
     const std::string bytes = plainRead(source);
     plainWriteInPlace(root + "plain.bas", bytes);
     plainWriteInPlace(root + "in-place.bas", bytes);
-    form.State.CurrentFile = root + "saved.bas";
-    form.SynMemo1->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "x");
-    form.SaveDocument();
+    ui(form).SynMemo1->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "x");
+    saveAsThroughDialog(form, root + "saved.bas");
     std::vector<double> ours, safe, inPlace;
     for (int run = 0; run < 5; ++run) {
-        form.SynMemo1->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "x");
-        ours.push_back(bestSeconds(1, [&] { form.SaveDocument(); }));
+        ui(form).SynMemo1->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "x");
+        ours.push_back(bestSeconds(1, [&] { save(form); }));
         safe.push_back(bestSeconds(1, [&] { plainSafeSave(root + "plain.bas", bytes); }));
         inPlace.push_back(bestSeconds(1, [&] { plainWriteInPlace(root + "in-place.bas", bytes); }));
     }

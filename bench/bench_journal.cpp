@@ -8,9 +8,10 @@
 //                                                 back into the editor, against opening FILE
 // Runs in a temporary home of its own.
 #include "app/editor_windows.h"
+#include "document/journal/journal_reader.h"
+#include "document/journal/recovery_journal.h"
 #include "editor/basic_highlighter.h"
 #include "editor/source_editor.h"
-#include "main_window/recovery_journal.h"
 #include "main_window/unit1.h"
 #include "toolkit/crc32c.h"
 #include "toolkit/file_bytes.h"
@@ -42,7 +43,7 @@ namespace {
 // loop has to do meanwhile (the journal's timer among it).
 KeyTimes typeAt(TForm1& form, long position, int keys)
 {
-    SourceEditor& editor = *form.SynMemo1;
+    SourceEditor& editor = *ui(form).SynMemo1;
     editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, position);
     QApplication::processEvents();
     editor.viewport()->repaint();
@@ -89,7 +90,7 @@ int type(const std::string& root, const std::string& file, bool journal, int key
     auto windows = openWindow(root, file);
     closeBoxesAsTheyShow(windows->form1.get());
     TForm1& form = *windows->form1;
-    const long length = form.SynMemo1->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const long length = ui(form).SynMemo1->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     const KeyTimes end = typeAt(form, length, keys);
     const KeyTimes middle = typeAt(form, length / 2, keys);
     form.keepUnsavedWork();
@@ -102,7 +103,7 @@ int size(const std::string& root, const std::string& file, int keys)
 {
     auto windows = openWindow(root, file);
     TForm1& form = *windows->form1;
-    const long length = form.SynMemo1->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const long length = ui(form).SynMemo1->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     typeAt(form, length, keys / 2);
     typeAt(form, length / 2, keys - keys / 2);
     form.keepUnsavedWork();

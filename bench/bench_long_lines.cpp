@@ -34,13 +34,13 @@ double seconds(const QElapsedTimer& timer)
 void settle(TForm1& form)
 {
     QApplication::processEvents();
-    form.SynMemo1->viewport()->repaint();
+    ui(form).SynMemo1->viewport()->repaint();
 }
 
 void pressKey(TForm1& form, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(form.SynMemo1, &press);
+    QApplication::sendEvent(ui(form).SynMemo1, &press);
     settle(form);
 }
 
@@ -72,13 +72,13 @@ int main(int argc, char** argv)
     const double open = seconds(timer);
 
     pressKey(form, Qt::Key_Home, Qt::ControlModifier);
-    const std::vector<double> atStart = typeLetters(form.SynMemo1, keys, true, [&form] { settle(form); });
+    const std::vector<double> atStart = typeLetters(ui(form).SynMemo1, keys, true, [&form] { settle(form); });
     pressKey(form, Qt::Key_End, Qt::NoModifier);
-    const std::vector<double> atEnd = typeLetters(form.SynMemo1, keys, true, [&form] { settle(form); });
+    const std::vector<double> atEnd = typeLetters(ui(form).SynMemo1, keys, true, [&form] { settle(form); });
 
     // The save and what it redraws itself (the change bars turn green).
     timer.start();
-    form.SaveDocument();
+    save(form);
     QApplication::processEvents();
     const double save = seconds(timer);
     const std::string saved = readFileBytes(document);

@@ -4,7 +4,7 @@
 //   bench_search FILE
 #include "bench_timing.h"
 
-#include "editor/text_search.h"
+#include "editor/text/text_search.h"
 #include "toolkit/file_bytes.h"
 
 #include <QString>

@@ -5,6 +5,7 @@
 // our saves are measured against, and Open answered at once.
 
 #include "main_window/unit1.h"
+#include "main_window_ui.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -89,14 +90,36 @@ inline void plainWriteInPlace(const std::string& path, std::string_view bytes)
     ::close(fd);
 }
 
-// Open through the command: the file dialog is answered with the path as soon as it
+// A file dialog that the next command shows, answered with the path as soon as it
 // shows, as a user would type it.
+inline void answerNextFileDialog(const std::string& path)
+{
+    QTimer::singleShot(0, [path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            std::abort();
+        if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            field->setText(QString::fromStdString(path));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    });
+}
+
+// Open through the command, its file dialog answered at once.
 inline void openThroughDialog(TForm1& form, const std::string& path)
 {
-    QTimer::singleShot(0, form.OpenDialog1.get(), [&form, &path] {
-        if (auto* field = form.OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            field->setText(QString::fromStdString(path));
-        QMetaObject::invokeMethod(form.OpenDialog1.get(), "accept", Qt::DirectConnection);
-    });
-    form.OpenDocument();
+    answerNextFileDialog(path);
+    ui(form).menuLoad->trigger();
+}
+
+// Save as through the command, its file dialog answered at once (with a new file).
+inline void saveAsThroughDialog(TForm1& form, const std::string& path)
+{
+    answerNextFileDialog(path);
+    ui(form).menuSave->trigger();
+}
+
+// Save through the command.
+inline void save(TForm1& form)
+{
+    ui(form).menuFastSave->trigger();
 }

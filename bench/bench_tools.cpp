@@ -12,10 +12,11 @@
 #include "tools/tool_output.h"
 #include "tools/tool_process.h"
 
+#include "bench_support.h"
 #include "bench_timing.h"
 
-#include <Qsci/qsciscintilla.h>
 #include <QApplication>
+#include <Qsci/qsciscintilla.h>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -182,13 +183,17 @@ int whole(bool ours, bool styles, const std::string& file, int argc, char** argv
         TForm1 form(StartupEnvironment{root + "tembrabasic-editor", {}});
         form.show();
         QApplication::processEvents();
+        // The interpreter prints the output file, as cat does for the peer.
+        const std::string interpreter = root + "print-output.sh";
+        std::ofstream(interpreter) << "#!/bin/sh\nexec cat '" << file << "'\n";
+        ::chmod(interpreter.c_str(), 0755);
+        form.setToolPath(TForm1::Tool::Interpreter, interpreter);
+        openThroughDialog(form, root + "run.bas");
+        QApplication::processEvents();
         const double before = residentMiB();
-        // The interpreter is cat, and the document the output file: Run prints it.
-        form.State.InterpreterPath = "/bin/cat";
-        form.State.CurrentFile = file;
         const double seconds = bestSeconds(1, [&] {
-            form.RunScript();
-            form.Memo1->viewport()->repaint();
+            ui(form).menuRunApp->trigger();
+            ui(form).Memo1->viewport()->repaint();
         });
         std::printf("whole_s=%.3f peak_growth_MiB=%.0f output_MiB=%.0f memory_ratio=%.2f\n", seconds, peakMiB() - before,
                     outputMiB, (peakMiB() - before) / outputMiB);

@@ -3,15 +3,14 @@
 
 #include "colouring/colour_file.h"
 #include "editor/colour_values.h"
-#include "main_window/colour_files.h"
 #include "main_window/resource_strings.h"
 #include "main_window/unit1.h"
-#include "toolkit/command_guard.h"
 #include "toolkit/file_bytes.h"
-#include "toolkit/file_dialogs.h"
-#include "toolkit/message_boxes.h"
+#include "toolkit/gui/command_guard.h"
+#include "toolkit/gui/file_dialogs.h"
+#include "toolkit/gui/message_boxes.h"
+#include "toolkit/gui/place_secondary_window.h"
 #include "toolkit/native_string.h"
-#include "toolkit/place_secondary_window.h"
 
 #include <QColorDialog>
 #include <QEvent>
@@ -23,7 +22,7 @@
 namespace {
 
 // The chooser's custom colours, as colour values (blue in the high byte).
-constexpr ColorValue PresetCustomColours[] = {
+constexpr ColourValue PresetCustomColours[] = {
     0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000,
     0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF,
     0xFFFF00, 0xFFFFFF, 0xC0DCC0, 0xF0CAA6, 0xF0FBFF, 0xA4A0A0,
@@ -149,7 +148,7 @@ QFileDialog* TForm4::makeColourSaveDialog()
     return makeSaveDialog(this, "SaveDialog1", QStringLiteral("Save as ..."), {QStringLiteral("config file (*.conf)")});
 }
 
-ColorValue TForm4::previewColor(const QLabel* label) const
+ColourValue TForm4::previewColour(const QLabel* label) const
 {
     if (label == Label1)
         return preview_.KeywordColor;
@@ -164,7 +163,7 @@ ColorValue TForm4::previewColor(const QLabel* label) const
 
 void TForm4::UpdatePreview()
 {
-    preview_ = main_->State.ColorScheme;
+    preview_ = main_->state().ColorScheme;
     paintPreview();
 }
 
@@ -175,22 +174,24 @@ void TForm4::paintPreview()
     Panel1->setPalette(panel);
     for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) {
         QPalette colours = label->palette();
-        colours.setColor(QPalette::WindowText, textColourOn(previewColor(label), preview_.BackgroundColor, palette()));
+        colours.setColor(QPalette::WindowText, textColourOn(previewColour(label), preview_.BackgroundColor, palette()));
         label->setPalette(colours);
     }
 }
 
-void TForm4::chooseColour(ColorValue ColorScheme::*field)
+void TForm4::chooseColour(ColourValue ColorScheme::*field)
 {
     // The chooser opens on the colour last confirmed in it, for whichever element.
     ColorDialog1->setCurrentColor(toQColor(lastChosen_, ColourUse::Foreground, palette()));
     if (ColorDialog1->exec() != QDialog::Accepted)
         return;
-    const ColorValue chosen = colorValueOf(ColorDialog1->selectedColor());
+    const ColourValue chosen = colourValueOf(ColorDialog1->selectedColor());
     lastChosen_ = chosen;
     preview_.*field = chosen;
     paintPreview();
-    main_->State.ColorScheme.*field = chosen;
+    ColorScheme scheme = main_->state().ColorScheme;
+    scheme.*field = chosen;
+    main_->setColorScheme(scheme);
 }
 
 void TForm4::btnBackgroundClick()
@@ -225,27 +226,30 @@ void TForm4::btnNormaltextClick()
 
 void TForm4::btnLoadClick()
 {
-    OpenDialog1->setDirectory(pathToQt(main_->State.HomeDir));
+    OpenDialog1->setDirectory(pathToQt(main_->state().HomeDir));
     if (OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty()) {
         const std::string path = pathFromQt(OpenDialog1->selectedFiles().constFirst());
         // Values read before a failure stay in the scheme.
-        if (!ReadColorFile(path, main_->State.ColorScheme))
-            showInformation(this, sloadcolorerror);
+        ColorScheme scheme = main_->state().ColorScheme;
+        const bool read = ReadColorFile(path, scheme);
+        main_->setColorScheme(scheme);
+        if (!read)
+            showInformation(this, sloadcolourerror);
     }
     UpdatePreview();
 }
 
 void TForm4::btnSaveClick()
 {
-    SaveDialog1->setDirectory(pathToQt(main_->State.HomeDir));
-    SaveDialog1->selectFile(pathToQt(std::string(ColorFileName)));
+    SaveDialog1->setDirectory(pathToQt(main_->state().HomeDir));
+    SaveDialog1->selectFile(pathToQt(std::string(ColourFileName)));
     if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
         return;
     const std::string path = pathFromQt(SaveDialog1->selectedFiles().constFirst());
     if (isExistingFile(path) && !askYesNo(this, sreplace))
         return;
-    if (!WriteColorFile(path, main_->State.ColorScheme))
-        showInformation(this, ssavecolorerror);
+    if (!WriteColorFile(path, main_->state().ColorScheme))
+        showInformation(this, ssavecolourerror);
 }
 
 void TForm4::btnDoneClick()

@@ -46,8 +46,8 @@ public:
     OnFirstUse<QFileDialog> SaveDialog1{[this] { return makeColourSaveDialog(); }};
 
     // The colours the preview shows, as colour values.
-    ColorValue previewBackground() const { return preview_.BackgroundColor; }
-    ColorValue previewColor(const QLabel* label) const;
+    ColourValue previewBackground() const { return preview_.BackgroundColor; }
+    ColourValue previewColour(const QLabel* label) const;
 
     // Handlers.
     void btnBackgroundClick();
@@ -74,11 +74,11 @@ private:
     void UpdatePreview();
     // Shows the colour chooser; on a confirmed choice sets a preview colour and the
     // scheme's field to it.
-    void chooseColour(ColorValue ColorScheme::*field);
+    void chooseColour(ColourValue ColorScheme::*field);
     // Paints the preview from the colours it shows.
     void paintPreview();
 
     TForm1* main_;
     ColorScheme preview_;
-    ColorValue lastChosen_ = clBlack;
+    ColourValue lastChosen_ = clBlack;
 };

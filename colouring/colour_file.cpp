@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "colouring/colour_file.h"
 
+#include "toolkit/atomic_file.h"
+#include "toolkit/failure.h"
+#include "toolkit/file_bytes.h"
+
 #include <array>
 #include <cstdint>
 #include <exception>
@@ -64,20 +68,20 @@ public:
         }
     }
 
-    std::optional<ColorValue> result() const
+    std::optional<ColourValue> result() const
     {
         if (failed_ || digits_ == 0)
             return std::nullopt;
         if (base_ == 10) {
             if (negative_)
-                return static_cast<ColorValue>(-static_cast<std::int64_t>(magnitude_));
+                return static_cast<ColourValue>(-static_cast<std::int64_t>(magnitude_));
             if (magnitude_ > 2147483647u)
                 return std::nullopt;
-            return static_cast<ColorValue>(magnitude_);
+            return static_cast<ColourValue>(magnitude_);
         }
         // A 32-bit pattern taken as a signed value, negated (modulo 2^32) for "-".
         const std::uint32_t pattern = static_cast<std::uint32_t>(magnitude_);
-        return static_cast<ColorValue>(negative_ ? 0u - pattern : pattern);
+        return static_cast<ColourValue>(negative_ ? 0u - pattern : pattern);
     }
 
 private:
@@ -115,7 +119,7 @@ private:
 // The colour file's bytes, read in blocks; byte 26 counts as the end of the file.
 class ColourFileReader {
 public:
-    explicit ColourFileReader(const ColorFileSource& source) : source_(source) {}
+    explicit ColourFileReader(const ColourFileSource& source) : source_(source) {}
 
     // The next byte without taking it, or -1 at the end of the file.
     int peek()
@@ -142,7 +146,7 @@ private:
         return !ended_;
     }
 
-    const ColorFileSource& source_;
+    const ColourFileSource& source_;
     std::vector<char> buffer_ = std::vector<char>(64 * 1024);
     std::size_t position_ = 0;
     std::size_t filled_ = 0;
@@ -165,7 +169,7 @@ void skipRestOfLine(ColourFileReader& reader)
 }
 
 // Reads the next value: 0 at the end of the file, nothing when its token does not convert.
-std::optional<ColorValue> readValue(ColourFileReader& reader)
+std::optional<ColourValue> readValue(ColourFileReader& reader)
 {
     int byte = reader.peek();
     while (byte >= 0 && byte <= ' ') {
@@ -193,7 +197,7 @@ auto fieldsOf(Scheme& scheme)
 
 } // namespace
 
-std::optional<ColorValue> convertColorToken(std::string_view token)
+std::optional<ColourValue> convertColourToken(std::string_view token)
 {
     TokenConverter converter;
     for (const char byte : token)
@@ -201,13 +205,13 @@ std::optional<ColorValue> convertColorToken(std::string_view token)
     return converter.result();
 }
 
-bool readColorFile(const ColorFileSource& source, ColorScheme& scheme)
+bool parseColourFile(const ColourFileSource& source, ColorScheme& scheme)
 {
     try {
         ColourFileReader reader(source);
         const auto fields = fieldsOf(scheme);
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            const std::optional<ColorValue> value = readValue(reader);
+            const std::optional<ColourValue> value = readValue(reader);
             if (!value)
                 return false;
             *fields[i] = *value;
@@ -221,12 +225,32 @@ bool readColorFile(const ColorFileSource& source, ColorScheme& scheme)
     }
 }
 
-std::string colorFileText(const ColorScheme& scheme)
+std::string colourFileText(const ColorScheme& scheme)
 {
     std::string text;
-    for (const ColorValue* field : fieldsOf(scheme)) {
+    for (const ColourValue* field : fieldsOf(scheme)) {
         text += std::to_string(*field);
         text += "\r\n";
     }
     return text;
+}
+
+bool ReadColorFile(const std::string& path, ColorScheme& scheme)
+{
+    try {
+        InputFile file(path);
+        return parseColourFile([&file](char* buffer, std::size_t capacity) { return file.read(buffer, capacity); }, scheme);
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+bool WriteColorFile(const std::string& path, const ColorScheme& scheme)
+{
+    try {
+        writeFileAtomically(path, colourFileText(scheme));
+        return true;
+    } catch (const Failure&) {
+        return false;
+    }
 }

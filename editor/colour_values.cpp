@@ -29,7 +29,7 @@ QColor systemColour(int index, const QPalette& palette)
 
 } // namespace
 
-QColor toQColor(ColorValue value, ColourUse use, const QPalette& palette, const QColor& fallback)
+QColor toQColor(ColourValue value, ColourUse use, const QPalette& palette, const QColor& fallback)
 {
     if (value == clNone)
         return fallback;
@@ -49,12 +49,12 @@ long toScintillaColour(const QColor& colour)
     return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
 }
 
-ColorValue colorValueOf(const QColor& colour)
+ColourValue colourValueOf(const QColor& colour)
 {
-    return static_cast<ColorValue>(toScintillaColour(colour.toRgb()));
+    return static_cast<ColourValue>(toScintillaColour(colour.toRgb()));
 }
 
-QColor textColourOn(ColorValue text, ColorValue background, const QPalette& palette, const QColor& fallback)
+QColor textColourOn(ColourValue text, ColourValue background, const QPalette& palette, const QColor& fallback)
 {
     const bool explicitBackground = (static_cast<std::uint32_t>(background) & 0xFF000000u) == 0;
     if (text != clDefault || !explicitBackground)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/output_pane.h"
 
-#include "editor/editor_accessibility.h"
+#include "editor/accessible_views.h"
 
 
 OutputPane::OutputPane(QWidget* parent) : QsciScintilla(parent)
@@ -29,7 +29,7 @@ OutputPane::OutputPane(QWidget* parent) : QsciScintilla(parent)
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     // No change notifications at all: QScintilla copies the text of every change, and
     // its accessible counts characters from the start of the text for each; the pane
-    // announces what it adds itself (editor_accessibility.h).
+    // announces what it adds itself (accessible_views.h).
     SendScintilla(SCI_SETMODEVENTMASK, 0);
 }
 

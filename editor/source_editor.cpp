@@ -2,11 +2,8 @@
 // The source editor: set-up, colours and font, the document, the caret.
 #include "editor/source_editor.h"
 
+#include "editor/accessible_views.h"
 #include "editor/colour_values.h"
-#include "editor/editor_accessibility.h"
-#include "toolkit/crc32c.h"
-#include "toolkit/failure.h"
-#include "toolkit/file_bytes.h"
 
 #include <QApplication>
 #include <QImage>
@@ -80,7 +77,7 @@ void SourceEditor::configure()
     setAcceptDrops(false);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
-    // The key map is ours alone (see editor_key_map.h).
+    // The key map is ours alone (see key_map.h).
     SendScintilla(SCI_CLEARALLCMDKEYS);
     setAutoIndent(false);
     setBraceMatching(NoBraceMatch);
@@ -104,7 +101,7 @@ void SourceEditor::configure()
 
     // Only the notifications before a change: QScintilla copies the text of every
     // insertion and deletion after it is made, and its accessible counts characters from
-    // the start of the text for each (editor_accessibility.h has our own).
+    // the start of the text for each (accessible_views.h has our own).
     SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
 
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
@@ -180,7 +177,7 @@ void SourceEditor::applyStyles()
                                                                                     : SC_EFF_QUALITY_DEFAULT);
 
     for (int kind = 0; kind < TokenKindCount; ++kind) {
-        const ColorValue value = tokenColours_[kind];
+        const ColourValue value = tokenColours_[kind];
         const QColor fore = textColourOn(value, background_, palette(), textColour);
         const bool bold = font_.bold() || kind == int(TokenKind::Keyword) || kind == int(TokenKind::Variable);
         const bool italic = font_.italic() || kind == int(TokenKind::Comment);
@@ -194,19 +191,19 @@ void SourceEditor::applyStyles()
     updateLineNumberWidth(true);
 }
 
-void SourceEditor::setBackgroundColorValue(ColorValue value)
+void SourceEditor::setBackgroundColourValue(ColourValue value)
 {
     background_ = value;
     applyStyles();
 }
 
-void SourceEditor::setTextColorValue(ColorValue value)
+void SourceEditor::setTextColourValue(ColourValue value)
 {
     text_ = value;
     applyStyles();
 }
 
-void SourceEditor::setTokenColorValue(TokenKind kind, ColorValue value)
+void SourceEditor::setTokenColourValue(TokenKind kind, ColourValue value)
 {
     tokenColours_[static_cast<int>(kind)] = value;
     applyStyles();
@@ -243,41 +240,36 @@ long SourceEditor::caretColumn() const
     return columnOf(caretPlace()) + 1;
 }
 
-SourceEditor::LoadedFile SourceEditor::loadFile(const std::string& path)
+void SourceEditor::loadText(std::size_t size, const std::function<std::size_t(char*, std::size_t)>& read)
 {
-    InputFile file(path);
     std::unique_ptr<char[]> block(new char[LoadBlockSize]);
-    // The first block is read before the text is touched, so that a file that cannot
+    // The first block is read before the text is touched, so that a source that cannot
     // be read at all leaves the document as it was.
-    std::size_t got = file.read(block.get(), LoadBlockSize);
+    std::size_t got = read(block.get(), LoadBlockSize);
 
     resetDocument();
     beginLoading();
     // Room for the text, and a gap of TypingRoom bytes: without it the first key typed
     // makes Scintilla grow both its text and style buffers (about 0.7 s at 100 MiB).
-    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(file.size() + TypingRoom));
-    std::uint32_t checksum = 0;
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(size + TypingRoom));
     try {
         while (got > 0) {
-            checksum = crc32c(checksum, std::string_view(block.get(), got));
             SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(got), block.get());
-            got = file.read(block.get(), LoadBlockSize);
+            got = read(block.get(), LoadBlockSize);
         }
     } catch (...) {
         resetDocument();
         throw;
     }
     finishLoading();
-    return {file.identity(), checksum};
 }
 
 void SourceEditor::loadBytes(std::string_view bytes)
 {
-    loadUnsaved({bytes});
-    unsaved_ = false;
+    loadParts({bytes});
 }
 
-void SourceEditor::loadUnsaved(const std::vector<std::string_view>& parts)
+void SourceEditor::loadParts(const std::vector<std::string_view>& parts)
 {
     resetDocument();
     beginLoading();
@@ -288,14 +280,6 @@ void SourceEditor::loadUnsaved(const std::vector<std::string_view>& parts)
     for (const std::string_view part : parts)
         SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(part.size()), part.data());
     finishLoading();
-    unsaved_ = true;
-}
-
-void SourceEditor::setModified(bool modified)
-{
-    if (!modified)
-        unsaved_ = false;
-    QsciScintilla::setModified(modified);
 }
 
 void SourceEditor::beginLoading()
@@ -343,7 +327,6 @@ void SourceEditor::resetDocument()
     boldPositions_ = {-1, -1};
     longestLineCache_ = -1;
     columnPoints_ = {};
-    unsaved_ = false;
     setStreamMode();
     SendScintilla(SCI_GOTOPOS, 0);
     SendScintilla(SCI_CHOOSECARETX);
@@ -365,7 +348,7 @@ std::string_view SourceEditor::textView() const
 
 std::string_view SourceEditor::textForSaving()
 {
-    flushPendingChanges();
+    reportEdits();
     const std::vector<long> edited = lineMarks_.linesWith(LineMarks::Edited);
     // Only trimming the caret's own line can take the caret along; it stays where it
     // was then, past the end of its line.
@@ -390,8 +373,7 @@ std::string_view SourceEditor::textForSaving()
 
 void SourceEditor::markSaved()
 {
-    flushPendingChanges();
-    unsaved_ = false;
+    reportEdits();
     SendScintilla(SCI_SETSAVEPOINT);
     lineMarks_.markSaved();
     viewport()->update(changeBarsRect());
@@ -399,7 +381,7 @@ void SourceEditor::markSaved()
 
 SourceEditor::LineChange SourceEditor::lineChange(long line) const
 {
-    flushPendingChanges();
+    markPendingChanges();
     const std::uint8_t flags = lineMarks_.flags(line);
     if (flags & LineMarks::Modified)
         return LineChange::Modified;

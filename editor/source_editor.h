@@ -3,9 +3,8 @@
 
 #include "colouring/colour_scheme.h"
 #include "colouring/token_kind.h"
-#include "editor/editor_key_map.h"
-#include "editor/line_marks.h"
-#include "toolkit/file_identity.h"
+#include "editor/key_map.h"
+#include "editor/text/line_marks.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -42,16 +41,11 @@ public:
     long caretLine() const;
     long caretColumn() const;
 
-    // What was loaded: the file's identity when it was opened, and the CRC-32C of the
-    // bytes read.
-    struct LoadedFile {
-        FileIdentity identity;
-        std::uint32_t checksum = 0;
-    };
-    // Replaces the text with the bytes of a file: caret at the start, empty undo
-    // history, not modified, no change bars. Throws Failure when the file cannot be
-    // read; the text is then unchanged.
-    LoadedFile loadFile(const std::string& path);
+    // Replaces the text with bytes read in blocks until `read` gives none (`size` is
+    // what to expect): caret at the start, empty undo history, not modified, no change
+    // bars. What `read` throws goes on to the caller: when its first call throws, the
+    // text is as it was; when a later one does, the text is empty.
+    void loadText(std::size_t size, const std::function<std::size_t(char* buffer, std::size_t capacity)>& read);
     void loadBytes(std::string_view bytes);
     // Removes all text, bars and undo history; the text is not modified.
     void clearText();
@@ -64,25 +58,21 @@ public:
     std::string_view textForSaving();
     // After the text was written: not modified, and changed lines show as saved.
     void markSaved();
-    // Replaces the text with bytes in parts, like loadFile, but the text counts as
-    // modified: it is not what the file holds.
-    void loadUnsaved(const std::vector<std::string_view>& parts);
-    // Whether the text differs from its file; loadUnsaved text does until saved.
-    bool isModified() const { return unsaved_ || QsciScintilla::isModified(); }
-    void setModified(bool modified);
+    // Replaces the text with bytes in parts, as loadText does.
+    void loadParts(const std::vector<std::string_view>& parts);
     // Every edit made so far is reported (a report waits for the next edit, a drawing
     // or this).
-    void reportEdits() const { flushPendingChanges(); }
+    void reportEdits();
     // Whether removals report their bytes (up to 1 MiB), for whoever announces them.
     void keepRemovedText(bool keep) { keepsRemovedText_ = keep; }
 
     // Colours, as colour values (see colour_values.h), and the font.
-    ColorValue backgroundColorValue() const { return background_; }
-    void setBackgroundColorValue(ColorValue value);
-    ColorValue textColorValue() const { return text_; }
-    void setTextColorValue(ColorValue value);
-    ColorValue tokenColorValue(TokenKind kind) const { return tokenColours_[static_cast<int>(kind)]; }
-    void setTokenColorValue(TokenKind kind, ColorValue value);
+    ColourValue backgroundColourValue() const { return background_; }
+    void setBackgroundColourValue(ColourValue value);
+    ColourValue textColourValue() const { return text_; }
+    void setTextColourValue(ColourValue value);
+    ColourValue tokenColourValue(TokenKind kind) const { return tokenColours_[static_cast<int>(kind)]; }
+    void setTokenColourValue(TokenKind kind, ColourValue value);
     QFont editorFont() const { return font_; }
     void setEditorFont(const QFont& font);
 
@@ -90,9 +80,9 @@ public:
     void runAction(const EditorAction& action);
 
     // Clipboard and undo, as the key map and the Edit menu use them.
-    void copySelection();
-    void cutSelection();
-    void pasteClipboard();
+    void copyToClipboard();
+    void cutToClipboard();
+    void pasteFromClipboard();
     void undoEdit();
 
     // The selected text as the search takes it: lines joined by CR LF, and blanks for
@@ -210,7 +200,9 @@ private:
 
     // Change tracking, trimming, bracket highlight.
     void onModified(int position, int modificationType, int length);
-    void flushPendingChanges() const;
+    // The change bars and trimming marks of the changes not yet reported; a query of
+    // the marks needs them before the report.
+    void markPendingChanges() const;
     void paintChangeBars();
     // The two-pixel strip of the gutter where the change bars go.
     QRect changeBarsRect() const;
@@ -233,9 +225,9 @@ private:
     void selectParagraph(long line);
     int countClick(const QMouseEvent* event);
 
-    ColorValue background_ = clCream;
-    ColorValue text_ = clDefault;
-    std::array<ColorValue, TokenKindCount> tokenColours_{};
+    ColourValue background_ = clCream;
+    ColourValue text_ = clDefault;
+    std::array<ColourValue, TokenKindCount> tokenColours_{};
     QFont font_;
 
     SelectionMode defaultMode_ = SelectionMode::Normal;
@@ -251,6 +243,7 @@ private:
         bool atLineStart;
         bool byUndo;
         std::string removed; // a removal's bytes, when kept
+        bool marked = false; // an insertion's lines are marked
     };
     // A change is in place only after Scintilla's notification about it; it is
     // reported, and an insertion's lines marked, at the next notification or when the
@@ -274,7 +267,6 @@ private:
     mutable ColumnPoints columnPoints_;
 
     bool caretToFollow_ = false;
-    bool unsaved_ = false; // loaded text that is not its file's
     long caretPeriod_ = -1; // the desktop's blink period, read when first needed
 
     int clickCount_ = 0;

@@ -7,16 +7,16 @@
 #include <vector>
 
 // The editor's state for the whole run. Paths are the system's bytes; the three
-// directories always end with '/'.
+// directories always end with '/'. The document's file is the document's own
+// (Document::currentFile()).
 struct EditorState {
-    std::string CurrentFile;    // the document's file; empty while untitled
     std::string InterpreterPath;
     std::string BinderPath;
     std::string VexaBinderPath;
     bool InterpreterFound = false; // found beside the program at start-up
     bool BinderFound = false;
     bool VexaBinderFound = false;
-    std::string WorkingDir;     // the directory most recently made current
+    std::string WorkingDir;     // the program's directory, then the last opened or saved-as document's
     std::string HomeDir;        // where the document and colour file dialogs open
     std::string ConfigDir;      // holds the last-document file
     ::ColorScheme ColorScheme;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window/menu_shortcuts.h"
 
-#include "editor/editor_key_events.h"
+#include "editor/key_events.h"
 #include "editor/source_editor.h"
 
 #include <QAction>

@@ -7,5 +7,5 @@ inline constexpr const char* sdatamodified = "The file has been changed.\r\nWhat
 inline constexpr const char* sdiscard = "Discard changes";
 inline constexpr const char* skeep = "Keep changes";
 inline constexpr const char* sreplace = "File already exists.\rDo you want to replace?";
-inline constexpr const char* sloadcolorerror = "Error loading config file";
-inline constexpr const char* ssavecolorerror = "Error saving config file";
+inline constexpr const char* sloadcolourerror = "Error loading config file";
+inline constexpr const char* ssavecolourerror = "Error saving config file";

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window/unit1.h"
 
+#include "document/document.h"
 #include "editor/basic_highlighter.h"
 #include "editor/output_pane.h"
 #include "editor/source_editor.h"
 #include "main_window/menu_shortcuts.h"
-#include "main_window/recovery_journal.h"
 #include "main_window/status_line.h"
-#include "toolkit/command_guard.h"
-#include "toolkit/file_dialogs.h"
+#include "toolkit/gui/command_guard.h"
+#include "toolkit/gui/file_dialogs.h"
+#include "toolkit/gui/pictures.h"
+#include "toolkit/gui/place_secondary_window.h"
 #include "toolkit/native_string.h"
-#include "toolkit/pictures.h"
-#include "toolkit/place_secondary_window.h"
 
 #include <QAction>
 #include <QDialog>
@@ -75,6 +75,8 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     SynMemo1->setAccessibleName(QStringLiteral("Source editor"));
     new BasicHighlighter(SynMemo1, Keywords);
     column->addWidget(SynMemo1, 1);
+    document_ = new Document(SynMemo1, this);
+    document_->setObjectName(QStringLiteral("document"));
 
     Memo1 = new OutputPane(client);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -98,7 +100,6 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     createMenus();
     createEditorPopupMenu();
     connectCommands();
-    connectJournal();
     new MenuShortcutsUnderAnyLayout(this);
 
     // The design's place, unless the screen is too small for it.
@@ -275,16 +276,25 @@ void TForm1::connectCommands()
             [this](QKeyEvent* event) { runCommand(this, [this, event] { SynMemo1KeyDown(event); }); });
     connect(SynMemo1, &SourceEditor::mouseDown, this,
             [this](QMouseEvent* event) { runCommand(this, [this, event] { SynMemo1MouseDown(event); }); });
-}
 
-QString TForm1::statusLine() const
-{
-    return statusText_->text();
+    connect(document_, &Document::currentFileChanged, this, [this] { currentFileChanged(); });
+    connect(document_, &Document::journalProblem, this, [this](const std::string& reason) { reportJournalProblem(reason); });
 }
 
 void TForm1::UpdateStatusLine()
 {
-    statusText_->setText(textToQt(statusLineText(SynMemo1->caretLine(), SynMemo1->caretColumn(), State.CurrentFile)));
+    statusText_->setText(textToQt(statusLineText(SynMemo1->caretLine(), SynMemo1->caretColumn(), document_->currentFile())));
+}
+
+void TForm1::currentFileChanged()
+{
+    UpdateStatusLine();
+    EnableToolCommands();
+}
+
+void TForm1::keepUnsavedWork()
+{
+    document_->keepUnsavedWork();
 }
 
 void TForm1::SynMemo1KeyDown(QKeyEvent* event)
@@ -332,7 +342,7 @@ void TForm1::menuFontClick()
     lastChosenFont_ = FontDialog1->selectedFont();
     SynMemo1->setEditorFont(lastChosenFont_);
     // The editor's text keeps the scheme's colour, whatever the dialog offered.
-    SynMemo1->setTextColorValue(State.ColorScheme.TextColor);
+    SynMemo1->setTextColourValue(State.ColorScheme.TextColor);
 }
 
 void TForm1::menuAboutClick()

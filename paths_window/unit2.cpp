@@ -2,11 +2,11 @@
 #include "paths_window/unit2.h"
 
 #include "main_window/unit1.h"
-#include "toolkit/command_guard.h"
-#include "toolkit/file_dialogs.h"
-#include "toolkit/folders.h"
+#include "toolkit/gui/command_guard.h"
+#include "toolkit/gui/file_dialogs.h"
+#include "toolkit/gui/place_secondary_window.h"
 #include "toolkit/native_string.h"
-#include "toolkit/place_secondary_window.h"
+#include "toolkit/working_directory.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -97,7 +97,7 @@ void TForm2::FormCreate()
 void TForm2::FormResize()
 {
     PlaceSecondaryWindow(this, 371, 305);
-    const EditorState& state = main_->State;
+    const EditorState& state = main_->state();
     if (state.InterpreterFound)
         Edit1->setText(pathToQt(state.InterpreterPath));
     if (state.BinderFound)
@@ -106,45 +106,40 @@ void TForm2::FormResize()
         Edit3->setText(pathToQt(state.VexaBinderPath));
 }
 
-void TForm2::choosePath(QFileDialog* dialog, std::string& path, QLineEdit* field)
+void TForm2::choosePath(QFileDialog* dialog, TForm1::Tool tool, const std::string& known, QLineEdit* field)
 {
-    if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+    std::string path = known;
+    if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
         path = pathFromQt(dialog->selectedFiles().constFirst());
-    const std::string directory = directoryPart(path);
-    if (!directory.empty())
-        setCurrentDirectory(directory); // a failure ends the handler; the field is not rewritten
+        main_->setToolPath(tool, path); // a choice counts at once
+    }
+    enterChosenToolDirectory(path); // a failure ends the handler; the field is not rewritten
     field->setText(pathToQt(path));
 }
 
 void TForm2::btnPathClick()
 {
-    choosePath(pathDialog, main_->State.InterpreterPath, Edit1);
+    choosePath(pathDialog, TForm1::Tool::Interpreter, main_->state().InterpreterPath, Edit1);
 }
 
 void TForm2::btnMakeexeClick()
 {
-    choosePath(ExeDialog, main_->State.BinderPath, Edit2);
+    choosePath(ExeDialog, TForm1::Tool::Binder, main_->state().BinderPath, Edit2);
 }
 
 void TForm2::btnBinderClick()
 {
-    choosePath(ExeDialog, main_->State.VexaBinderPath, Edit3);
+    choosePath(ExeDialog, TForm1::Tool::VexaBinder, main_->state().VexaBinderPath, Edit3);
 }
 
 void TForm2::btnBackClick()
 {
-    EditorState& state = main_->State;
-    // Each test sees the path before its own field is taken over.
-    if (!state.InterpreterPath.empty() && !state.CurrentFile.empty()) {
-        main_->speedRunApp->setEnabled(true);
-        main_->menuRunApp->setEnabled(true);
-        state.InterpreterPath = pathFromQt(Edit1->text());
-    }
-    if (!state.BinderPath.empty() && !state.CurrentFile.empty() && !state.InterpreterPath.empty()) {
-        main_->speedCompile->setEnabled(true);
-        main_->menuCompile->setEnabled(true);
-        state.BinderPath = pathFromQt(Edit2->text());
-    }
+    // The main window's rule, each command with the paths as they are before its own
+    // field is taken over: Make sees the interpreter's field already taken.
+    if (main_->enableToolCommandByRule(TForm1::ToolCommandKind::Run))
+        main_->setToolPath(TForm1::Tool::Interpreter, pathFromQt(Edit1->text()));
+    if (main_->enableToolCommandByRule(TForm1::ToolCommandKind::Make))
+        main_->setToolPath(TForm1::Tool::Binder, pathFromQt(Edit2->text()));
     close();
 }
 

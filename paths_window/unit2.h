@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "main_window/unit1.h"
 #include "toolkit/on_first_use.h"
 
 #include <QDialog>
@@ -11,7 +12,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TForm1;
 
 // The paths window, where the user chooses the interpreter and the binders. A choice
 // made with a "..." button takes effect at once; Done takes over typed paths only
@@ -51,11 +51,11 @@ protected:
 
 private:
     void createControls();
-    // A "..." button: the dialog's choice (if any) into the path, the path's
-    // directory made current, the path into the field.
     QFileDialog* makePathDialog();
     QFileDialog* makeExeDialog();
-    void choosePath(QFileDialog* dialog, std::string& path, QLineEdit* field);
+    // A "..." button: the dialog's choice (if any) becomes the tool's path, the path's
+    // directory is made current, and the path goes into the field.
+    void choosePath(QFileDialog* dialog, TForm1::Tool tool, const std::string& known, QLineEdit* field);
 
     TForm1* main_;
 };

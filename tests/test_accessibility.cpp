@@ -2,10 +2,11 @@
 // What assistive technology reads of the source editor, the output pane and the status
 // line: text, character count, caret, selection, spans and changes, in characters.
 #include "app/editor_windows.h"
-#include "editor/editor_accessibility.h"
+#include "editor/accessible_views.h"
 #include "editor/output_pane.h"
 #include "editor/source_editor.h"
 #include "main_window/unit1.h"
+#include "main_window_ui.h"
 #include "sandbox.h"
 
 #include <QAccessible>
@@ -232,18 +233,18 @@ private slots:
         EditorWindows windows(sandbox.environment());
         TForm1& form = *windows.form1;
         form.show();
-        QLabel* status = form.StatusBar1->findChild<QLabel*>(QStringLiteral("StatusBar1Text"));
+        QLabel* status = ui(form).StatusBar1->findChild<QLabel*>(QStringLiteral("StatusBar1Text"));
         QAccessibleInterface* statusAccessible = QAccessible::queryAccessibleInterface(status);
-        form.SynMemo1->setFocus();
-        typeText(form.SynMemo1, QStringLiteral("ab"));
-        QTest::keyClick(form.SynMemo1, Qt::Key_Shift); // the status line is refreshed by a key
+        ui(form).SynMemo1->setFocus();
+        typeText(ui(form).SynMemo1, QStringLiteral("ab"));
+        QTest::keyClick(ui(form).SynMemo1, Qt::Key_Shift); // the status line is refreshed by a key
         QCOMPARE(statusAccessible->text(QAccessible::Name), QStringLiteral("Line: 1 Column: 3 File: "));
-        QCOMPARE(statusAccessible->text(QAccessible::Name), form.statusLine());
+        QCOMPARE(statusAccessible->text(QAccessible::Name), ui(form).statusLine());
 
-        form.Memo1->appendBytes("Hello \xC3\xA9\r\n1\r\n");
-        QCOMPARE(readText(form.Memo1), QStringLiteral("Hello é\r\n1\r\n"));
-        QCOMPARE(textOf(form.Memo1)->characterCount(), 12);
-        QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(form.Memo1);
+        ui(form).Memo1->appendBytes("Hello \xC3\xA9\r\n1\r\n");
+        QCOMPARE(readText(ui(form).Memo1), QStringLiteral("Hello é\r\n1\r\n"));
+        QCOMPARE(textOf(ui(form).Memo1)->characterCount(), 12);
+        QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(ui(form).Memo1);
         QVERIFY(pane->state().readOnly);
         QVERIFY(!pane->editableTextInterface());
     }

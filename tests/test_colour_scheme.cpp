@@ -3,12 +3,12 @@
 #include "app/editor_windows.h"
 #include "colour_window/unit4.h"
 #include "main_window/unit1.h"
+#include "main_window_ui.h"
 #include "modal_answerer.h"
 #include "sandbox.h"
 
 #include "colouring/colour_file.h"
 #include "editor/source_editor.h"
-#include "main_window/colour_files.h"
 #include "toolkit/file_bytes.h"
 
 #include <QAction>
@@ -25,7 +25,7 @@
 
 #include <optional>
 
-Q_DECLARE_METATYPE(std::optional<ColorValue>)
+Q_DECLARE_METATYPE(std::optional<ColourValue>)
 Q_DECLARE_METATYPE(ColorScheme)
 
 // How QCOMPARE prints a scheme.
@@ -48,7 +48,7 @@ constexpr ColorScheme Defaults{};
 
 const char DefaultFile[] = "15793151\r\n16711680\r\n10789024\r\n255\r\n32768\r\n536870912\r\n";
 
-ColorScheme scheme(ColorValue a, ColorValue b, ColorValue c, ColorValue d, ColorValue e, ColorValue f)
+ColorScheme scheme(ColourValue a, ColourValue b, ColourValue c, ColourValue d, ColourValue e, ColourValue f)
 {
     return ColorScheme{a, b, c, d, e, f};
 }
@@ -58,10 +58,10 @@ ColorScheme scheme(ColorValue a, ColorValue b, ColorValue c, ColorValue d, Color
 ColorScheme shownColours(SourceEditor& editor)
 {
     const auto fore = [&](int style) {
-        return static_cast<ColorValue>(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, style));
+        return static_cast<ColourValue>(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, style));
     };
     return ColorScheme{
-        static_cast<ColorValue>(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_DEFAULT)),
+        static_cast<ColourValue>(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_DEFAULT)),
         fore(int(TokenKind::Keyword)),
         fore(int(TokenKind::Comment)),
         fore(int(TokenKind::Number)),
@@ -73,16 +73,16 @@ ColorScheme shownColours(SourceEditor& editor)
 // The colours the editor is told, as colour values.
 ColorScheme editorColours(const SourceEditor& editor)
 {
-    return ColorScheme{editor.backgroundColorValue(),           editor.tokenColorValue(TokenKind::Keyword),
-                       editor.tokenColorValue(TokenKind::Comment), editor.tokenColorValue(TokenKind::Number),
-                       editor.tokenColorValue(TokenKind::String),  editor.textColorValue()};
+    return ColorScheme{editor.backgroundColourValue(),           editor.tokenColourValue(TokenKind::Keyword),
+                       editor.tokenColourValue(TokenKind::Comment), editor.tokenColourValue(TokenKind::Number),
+                       editor.tokenColourValue(TokenKind::String),  editor.textColourValue()};
 }
 
 ColorScheme previewColours(const TForm4& window)
 {
-    return ColorScheme{window.previewBackground(),          window.previewColor(window.Label1),
-                       window.previewColor(window.Label2),  window.previewColor(window.Label3),
-                       window.previewColor(window.Label4),  window.previewColor(window.Label5)};
+    return ColorScheme{window.previewBackground(),          window.previewColour(window.Label1),
+                       window.previewColour(window.Label2),  window.previewColour(window.Label3),
+                       window.previewColour(window.Label4),  window.previewColour(window.Label5)};
 }
 
 std::string fileBytes(const std::string& path)
@@ -115,7 +115,7 @@ class TestColourScheme : public QObject {
     }
     TForm1& form() { return *windows_->form1; }
     TForm4& colours() { return *windows_->form4; }
-    SourceEditor& editor() { return *windows_->form1->SynMemo1; }
+    SourceEditor& editor() { return *ui(*windows_->form1).SynMemo1; }
 
     // Answers the next colour chooser by cancelling it.
     static void cancelColour(ModalAnswerer& answerer)
@@ -133,9 +133,9 @@ private slots:
     void convertsTokens_data()
     {
         QTest::addColumn<QByteArray>("token");
-        QTest::addColumn<std::optional<ColorValue>>("value");
-        const std::optional<ColorValue> fails;
-        const auto is = [](ColorValue v) { return std::optional<ColorValue>(v); };
+        QTest::addColumn<std::optional<ColourValue>>("value");
+        const std::optional<ColourValue> fails;
+        const auto is = [](ColourValue v) { return std::optional<ColourValue>(v); };
         QTest::newRow("$FF") << QByteArray("$FF") << is(255);
         QTest::newRow("0xFF") << QByteArray("0xFF") << is(255);
         QTest::newRow("0X1f") << QByteArray("0X1f") << is(31);
@@ -181,8 +181,8 @@ private slots:
     void convertsTokens()
     {
         QFETCH(QByteArray, token);
-        QFETCH(std::optional<ColorValue>, value);
-        QCOMPARE(convertColorToken(std::string_view(token.constData(), token.size())), value);
+        QFETCH(std::optional<ColourValue>, value);
+        QCOMPARE(convertColourToken(std::string_view(token.constData(), token.size())), value);
     }
 
     void readsColourFiles_data()
@@ -301,7 +301,7 @@ private slots:
         QFETCH(ColorScheme, scheme);
         QFETCH(ColorScheme, shown);
         start(file, messages);
-        QCOMPARE(form().State.ColorScheme, scheme);
+        QCOMPARE(form().state().ColorScheme, scheme);
         QCOMPARE(editorColours(editor()), shown);
         if (shown.TextColor != clDefault) // the default colour is the palette's
             QCOMPARE(shownColours(editor()), shown);
@@ -319,20 +319,24 @@ private slots:
         ModalAnswerer answerer;
         windows_ = std::make_unique<EditorWindows>(sandbox_->environment());
         QVERIFY(answerer.seen.isEmpty());
-        QCOMPARE(form().State.ColorScheme, Defaults);
+        QCOMPARE(form().state().ColorScheme, Defaults);
     }
 
     void fontCommand()
     {
         start();
-        form().State.ColorScheme.TextColor = clRed; // in the scheme, not yet in the editor
+        {
+            ColorScheme scheme = form().state().ColorScheme;
+            scheme.TextColor = clRed; // in the scheme, not yet in the editor
+            form().setColorScheme(scheme);
+        }
         ModalAnswerer answerer;
         QFont opened;
         QFont chosen(QStringLiteral("Liberation Serif"), 17);
         chosen.setItalic(true);
         chosen.setUnderline(true);
         answerer.chooseFont(chosen, &opened);
-        form().menuFont->trigger();
+        ui(form()).menuFont->trigger();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(answerer.seen.front().className, QStringLiteral("QFontDialog"));
         QCOMPARE(opened.family(), QFont().family()); // the platform's default the first time
@@ -340,9 +344,9 @@ private slots:
         QCOMPARE(font.family(), chosen.family());
         QCOMPARE(font.pointSize(), 17);
         QVERIFY(font.italic() && font.underline());
-        QCOMPARE(editor().textColorValue(), clRed);
+        QCOMPARE(editor().textColourValue(), clRed);
         QCOMPARE(shownColours(editor()).TextColor, clRed);
-        QCOMPARE(form().State.ColorScheme.TextColor, clRed);
+        QCOMPARE(form().state().ColorScheme.TextColor, clRed);
 
         // The next time it opens on the font confirmed; cancelling changes nothing.
         for (int i = 0; i < 2; ++i) {
@@ -352,7 +356,7 @@ private slots:
                 dialog->setCurrentFont(QFont(QStringLiteral("Liberation Mono"), 30));
                 dialog->reject();
             });
-            form().menuFont->trigger();
+            ui(form()).menuFont->trigger();
             QVERIFY(answerer.waitUntilAnswered());
             QCOMPARE(opened.family(), chosen.family());
             QCOMPARE(opened.pointSize(), 17);
@@ -368,18 +372,22 @@ private slots:
         ModalAnswerer answerer;
         bool modal = false;
         ColorScheme preview;
-        form().State.ColorScheme.KeywordColor = 0x123456;
+        {
+            ColorScheme scheme = form().state().ColorScheme;
+            scheme.KeywordColor = 0x123456;
+            form().setColorScheme(scheme);
+        }
         answerer.then([&](QWidget* w) {
             modal = w->isModal();
             preview = previewColours(colours());
             w->close();
         });
-        form().menuColor->trigger();
+        ui(form()).menuColor->trigger();
         QVERIFY(answerer.waitUntilAnswered());
         QVERIFY(modal);
         QCOMPARE(answerer.seen.front().objectName, QStringLiteral("Form4"));
-        QCOMPARE(preview, form().State.ColorScheme); // every showing starts from the scheme
-        QCOMPARE(editor().tokenColorValue(TokenKind::Keyword), clBlue); // the close box applies nothing
+        QCOMPARE(preview, form().state().ColorScheme); // every showing starts from the scheme
+        QCOMPARE(editor().tokenColourValue(TokenKind::Keyword), clBlue); // the close box applies nothing
     }
 
     void colourButtons()
@@ -389,7 +397,7 @@ private slots:
         QCOMPARE(previewColours(colours()), Defaults);
         struct Row {
             QPushButton* button;
-            ColorValue ColorScheme::*field;
+            ColourValue ColorScheme::*field;
         };
         const Row rows[] = {
             {colours().btnBackground, &ColorScheme::BackgroundColor}, {colours().btnKeywords, &ColorScheme::KeywordColor},
@@ -402,14 +410,14 @@ private slots:
         for (int i = 0; i < 6; ++i) {
             const QColor pick(10 * i, 100 + i, 200 - i);
             QColor opened;
-            answerer.chooseColor(pick, &opened);
+            answerer.chooseColour(pick, &opened);
             rows[i].button->click();
             QVERIFY(answerer.waitUntilAnswered());
             QCOMPARE(answerer.seen.back().title, QStringLiteral("Choose color"));
             QCOMPARE(opened, lastConfirmed);
             lastConfirmed = pick;
             expected.*rows[i].field = pick.red() | pick.green() << 8 | pick.blue() << 16;
-            QCOMPARE(form().State.ColorScheme, expected);
+            QCOMPARE(form().state().ColorScheme, expected);
             QCOMPARE(previewColours(colours()), expected);
         }
         QCOMPARE(colours().Label2->palette().color(QPalette::WindowText), QColor(20, 102, 198));
@@ -424,10 +432,10 @@ private slots:
         });
         colours().btnKeywords->click();
         QVERIFY(answerer.waitUntilAnswered());
-        QCOMPARE(form().State.ColorScheme, expected);
+        QCOMPARE(form().state().ColorScheme, expected);
         QCOMPARE(previewColours(colours()), expected);
         QColor opened;
-        answerer.chooseColor(Qt::red, &opened);
+        answerer.chooseColour(Qt::red, &opened);
         colours().btnStrings->click();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(opened, lastConfirmed);
@@ -452,7 +460,11 @@ private slots:
         const std::string blue = sandbox_->writeFile("home/blue.conf", "1\r\n2\r\nblue\r\n4\r\n5\r\n6\r\n");
         const std::string three = sandbox_->writeFile("home/three.conf", "7\r\n8\r\n9\r\n");
         colours().show();
-        form().State.ColorScheme.NumberColor = 0x0000AA; // changed behind the preview's back
+        {
+            ColorScheme scheme = form().state().ColorScheme;
+            scheme.NumberColor = 0x0000AA; // changed behind the preview's back
+            form().setColorScheme(scheme);
+        }
 
         ModalAnswerer answerer;
         ModalAnswerer::FileDialogView opened;
@@ -470,7 +482,7 @@ private slots:
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(answerer.messageTexts(), QStringList{QStringLiteral("Error loading config file")});
         const ColorScheme partly = scheme(1, 2, clMedGray, 0x0000AA, clGreen, clDefault);
-        QCOMPARE(form().State.ColorScheme, partly);
+        QCOMPARE(form().state().ColorScheme, partly);
         QCOMPARE(previewColours(colours()), partly);
         QCOMPARE(editorColours(editor()), Defaults);
 
@@ -485,7 +497,7 @@ private slots:
         colours().btnLoad->click();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(answerer.messageTexts().size(), 2);
-        QCOMPARE(form().State.ColorScheme, scheme(7, 8, 9, 0, 0, 0));
+        QCOMPARE(form().state().ColorScheme, scheme(7, 8, 9, 0, 0, 0));
         QVERIFY(answerer.unexpected.isEmpty());
         QCOMPARE(editorColours(editor()), Defaults);
     }
@@ -494,7 +506,7 @@ private slots:
     {
         start();
         colours().show();
-        form().State.ColorScheme = scheme(1, 2, 3, 4, 5, 6);
+        form().setColorScheme(scheme(1, 2, 3, 4, 5, 6));
         const std::string proposed = sandbox_->homeDir() + "color.conf";
 
         ModalAnswerer answerer;
@@ -508,7 +520,7 @@ private slots:
         QCOMPARE(fileBytes(proposed), std::string("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n"));
 
         // Over an existing file: No writes nothing and says nothing more; Yes replaces it.
-        form().State.ColorScheme = Defaults;
+        form().setColorScheme(Defaults);
         answerer.then([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
         answerer.pressButton(QMessageBox::No);
         colours().btnSave->click();
@@ -526,7 +538,7 @@ private slots:
         answerer.then([&](QWidget* w) { acceptFileDialog(qobject_cast<QFileDialog*>(w), QString::fromStdString(proposed)); });
         colours().btnLoad->click();
         QVERIFY(answerer.waitUntilAnswered());
-        QCOMPARE(form().State.ColorScheme, Defaults);
+        QCOMPARE(form().state().ColorScheme, Defaults);
 
         // A file that cannot be written.
         const std::string unwritable = sandbox_->root() + "no such dir/x.conf";

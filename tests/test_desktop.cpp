@@ -5,13 +5,14 @@
 #include "app/editor_windows.h"
 #include "colour_window/unit4.h"
 #include "main_window/unit1.h"
+#include "main_window_ui.h"
 #include "modal_answerer.h"
 #include "sandbox.h"
 
 #include "colouring/colour_scheme.h"
 #include "editor/colour_values.h"
 #include "editor/source_editor.h"
-#include "toolkit/pictures.h"
+#include "toolkit/gui/pictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,10 +25,10 @@
 
 namespace {
 
-constexpr ColorValue Cream = 15793151;  // 0x00F0FBFF, the shipped background
-constexpr ColorValue Navy = 0x00400000; // dark blue
-constexpr ColorValue Red = 0x000000FF;
-constexpr ColorValue SystemWindow = static_cast<ColorValue>(0x80000005);
+constexpr ColourValue Cream = 15793151;  // 0x00F0FBFF, the shipped background
+constexpr ColourValue Navy = 0x00400000; // dark blue
+constexpr ColourValue Red = 0x000000FF;
+constexpr ColourValue SystemWindow = static_cast<ColourValue>(0x80000005);
 
 QPalette lightTheme()
 {
@@ -49,7 +50,7 @@ QPalette darkTheme()
     return palette;
 }
 
-QByteArray colourFile(ColorValue background, ColorValue text)
+QByteArray colourFile(ColourValue background, ColourValue text)
 {
     // background, keywords, comments, numbers, strings, plain text
     return QByteArray::number(background) + "\n16711680\n10789024\n" + QByteArray::number(clDefault) + "\n32768\n" +
@@ -76,7 +77,7 @@ class TestDesktop : public QObject {
         QVERIFY(answerer.unexpected.isEmpty());
     }
     TForm1& form() { return *windows_->form1; }
-    SourceEditor& editor() { return *windows_->form1->SynMemo1; }
+    SourceEditor& editor() { return *ui(*windows_->form1).SynMemo1; }
 
 private slots:
     void initTestCase() { configureApplication(*qApp); }
@@ -90,16 +91,16 @@ private slots:
     void textColourAgainstItsBackground_data()
     {
         QTest::addColumn<QPalette>("theme");
-        QTest::addColumn<ColorValue>("text");
-        QTest::addColumn<ColorValue>("background");
+        QTest::addColumn<ColourValue>("text");
+        QTest::addColumn<ColourValue>("background");
         QTest::addColumn<QColor>("expected");
         const QColor black(Qt::black), white(Qt::white), red(Qt::red);
         for (const auto& [name, theme] : {std::pair{"light", lightTheme()}, std::pair{"dark", darkTheme()}}) {
             const QByteArray row(name);
             QTest::newRow(row + ": default on cream") << theme << clDefault << Cream << black;
             QTest::newRow(row + ": default on navy") << theme << clDefault << Navy << white;
-            QTest::newRow(row + ": default on black") << theme << clDefault << ColorValue(0) << white;
-            QTest::newRow(row + ": default on white") << theme << clDefault << ColorValue(0xFFFFFF) << black;
+            QTest::newRow(row + ": default on black") << theme << clDefault << ColourValue(0) << white;
+            QTest::newRow(row + ": default on white") << theme << clDefault << ColourValue(0xFFFFFF) << black;
             QTest::newRow(row + ": red on cream") << theme << Red << Cream << red;
             QTest::newRow(row + ": red on default") << theme << Red << clDefault << red;
             // Both left to the theme: the theme's own pair.
@@ -111,8 +112,8 @@ private slots:
     void textColourAgainstItsBackground()
     {
         QFETCH(QPalette, theme);
-        QFETCH(ColorValue, text);
-        QFETCH(ColorValue, background);
+        QFETCH(ColourValue, text);
+        QFETCH(ColourValue, background);
         QFETCH(QColor, expected);
         QCOMPARE(textColourOn(text, background, theme), expected);
     }
@@ -122,7 +123,7 @@ private slots:
     void themedWindows_data()
     {
         QTest::addColumn<QPalette>("theme");
-        QTest::addColumn<ColorValue>("background");
+        QTest::addColumn<ColourValue>("background");
         QTest::addColumn<QColor>("expected");
         QTest::newRow("dark theme, cream background") << darkTheme() << Cream << QColor(Qt::black);
         QTest::newRow("light theme, cream background") << lightTheme() << Cream << QColor(Qt::black);
@@ -132,7 +133,7 @@ private slots:
     void themedWindows()
     {
         QFETCH(QPalette, theme);
-        QFETCH(ColorValue, background);
+        QFETCH(ColourValue, background);
         QFETCH(QColor, expected);
         QApplication::setPalette(theme);
         start(colourFile(background, clDefault));
@@ -154,7 +155,7 @@ private slots:
             keywords = colours.Label1->palette().color(QPalette::WindowText);
             w->close();
         });
-        form().menuColor->trigger();
+        ui(form()).menuColor->trigger();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(plain, expected);
         QCOMPARE(numbers, expected);
@@ -180,7 +181,7 @@ private slots:
                                                                       .arg(form().frameGeometry().height())));
         QVERIFY(form().y() < 194);
 
-        for (QAction* command : {form().menuColor, form().menuOptions, form().menuAbout}) {
+        for (QAction* command : {ui(form()).menuColor, ui(form()).menuOptions, ui(form()).menuAbout}) {
             ModalAnswerer answerer;
             QRect shown;
             QSize size;
@@ -218,11 +219,11 @@ private slots:
             QVERIFY(twice.toImage() != once.toImage().scaled(logical * 2));
         }
         start();
-        const QList<QToolButton*> buttons = form().Panel1->findChildren<QToolButton*>();
+        const QList<QToolButton*> buttons = ui(form()).Panel1->findChildren<QToolButton*>();
         QCOMPARE(buttons.size(), 7);
         for (QToolButton* button : buttons)
             QVERIFY2(button->icon().pixmap(QSize(16, 16), 2.0).size() == QSize(32, 32), qPrintable(button->objectName()));
-        for (QAction* item : {form().menuNew, form().menuColor, form().popCut, form().menuAbout})
+        for (QAction* item : {ui(form()).menuNew, ui(form()).menuColor, ui(form()).popCut, ui(form()).menuAbout})
             QVERIFY2(item->icon().pixmap(QSize(16, 16), 2.0).size() == QSize(32, 32),
                      qPrintable(item->objectName() + QStringLiteral(" %1x%2").arg(item->icon().pixmap(QSize(16, 16), 2.0).width()).arg(item->icon().pixmap(QSize(16, 16), 2.0).height())));
         QCOMPARE(QApplication::windowIcon().pixmap(QSize(64, 64), 2.0).size(), QSize(128, 128));

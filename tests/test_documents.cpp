@@ -4,12 +4,13 @@
 #include "app/editor_windows.h"
 #include "editor/output_pane.h"
 #include "main_window/unit1.h"
+#include "main_window_ui.h"
 #include "modal_answerer.h"
 #include "sandbox.h"
 
 #include "editor/source_editor.h"
 #include "toolkit/folders.h"
-#include "toolkit/message_boxes.h"
+#include "toolkit/gui/message_boxes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,7 +51,7 @@ class TestDocuments : public QObject {
     std::unique_ptr<Sandbox> sandbox_;
     std::unique_ptr<EditorWindows> windows_;
     TForm1& form() { return *windows_->form1; }
-    SourceEditor* editor() { return form().SynMemo1; }
+    SourceEditor* editor() { return ui(form()).SynMemo1; }
 
     // Starts the editor with an interpreter and a binder beside it, so that Run and Make
     // follow their rule.
@@ -87,18 +88,18 @@ private slots:
         start();
         const std::string path = sandbox_->writeFile("home/a.bas", "10 PRINT 1\n");
         start({path}, true);
-        form().Memo1->clearText();
-        form().Memo1->appendBytes("old output");
-        QCOMPARE(form().speedRunApp->isEnabled(), true);
+        ui(form()).Memo1->clearText();
+        ui(form()).Memo1->appendBytes("old output");
+        QCOMPARE(ui(form()).speedRunApp->isEnabled(), true);
         ModalAnswerer answerer;
-        form().menuNew->trigger();
+        ui(form()).menuNew->trigger();
         QVERIFY(answerer.seen.isEmpty());
         QCOMPARE(text(editor()), QString());
-        QCOMPARE(form().Memo1->plainText(), QString());
-        QCOMPARE(form().State.CurrentFile, std::string());
-        QVERIFY(!form().speedRunApp->isEnabled() && !form().menuRunApp->isEnabled());
-        QVERIFY(!form().speedCompile->isEnabled() && !form().menuCompile->isEnabled());
-        QCOMPARE(form().statusLine(), QStringLiteral("Line: 1 Column: 1 File: "));
+        QCOMPARE(ui(form()).Memo1->plainText(), QString());
+        QCOMPARE(ui(form()).currentFile(), std::string());
+        QVERIFY(!ui(form()).speedRunApp->isEnabled() && !ui(form()).menuRunApp->isEnabled());
+        QVERIFY(!ui(form()).speedCompile->isEnabled() && !ui(form()).menuCompile->isEnabled());
+        QCOMPARE(ui(form()).statusLine(), QStringLiteral("Line: 1 Column: 1 File: "));
     }
 
     void newOnModifiedDocument_data()
@@ -117,7 +118,7 @@ private slots:
         typeInEditor(QStringLiteral("unsaved"));
         ModalAnswerer answerer;
         answerer.pressButton(answer);
-        form().speedNew->click();
+        ui(form()).speedNew->click();
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen.front().title, QStringLiteral("Warning!"));
         QCOMPARE(answerer.seen.front().text, QStringLiteral("The file has been changed.\nWhat do you want to do?"));
@@ -130,23 +131,23 @@ private slots:
     {
         start();
         const std::string path = sandbox_->writeFile("home/sub dir/\xC3\xA9t\xC3\xA9.bas", "10 PRINT \"x\"\r\n");
-        form().Memo1->clearText();
-        form().Memo1->appendBytes("kept output");
+        ui(form()).Memo1->clearText();
+        ui(form()).Memo1->appendBytes("kept output");
         ModalAnswerer answerer;
         ModalAnswerer::FileDialogView opened;
         answerer.chooseFile(QString::fromStdString(path), &opened);
-        form().speedOpen->click();
+        ui(form()).speedOpen->click();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(opened.directory, QString::fromStdString(sandbox_->homeDir()));
         QCOMPARE(answerer.seen.front().title, QStringLiteral("Open file"));
         QCOMPARE(opened.filters, (QStringList{"BASIC file (*.bas)", "any file (*)"}));
         QCOMPARE(editor()->textBytes(), std::string("10 PRINT \"x\"\r\n"));
-        QCOMPARE(form().State.CurrentFile, path);
-        QCOMPARE(form().State.WorkingDir, sandbox_->homeDir() + "sub dir/");
+        QCOMPARE(ui(form()).currentFile(), path);
+        QCOMPARE(form().state().WorkingDir, sandbox_->homeDir() + "sub dir/");
         QCOMPARE(currentDirectory(), sandbox_->homeDir() + "sub dir/");
-        QCOMPARE(form().statusLine(), QString::fromUtf8("Line: 1 Column: 1 File: " + path));
-        QVERIFY(form().speedRunApp->isEnabled() && form().menuCompile->isEnabled());
-        QCOMPARE(form().Memo1->plainText(), QStringLiteral("kept output"));
+        QCOMPARE(ui(form()).statusLine(), QString::fromUtf8("Line: 1 Column: 1 File: " + path));
+        QVERIFY(ui(form()).speedRunApp->isEnabled() && ui(form()).menuCompile->isEnabled());
+        QCOMPARE(ui(form()).Memo1->plainText(), QStringLiteral("kept output"));
         QVERIFY(!editor()->isModified());
     }
 
@@ -157,10 +158,10 @@ private slots:
         ModalAnswerer answerer;
         answerer.pressButton(Discard);
         answerer.chooseFile(QString());
-        form().menuLoad->trigger();
+        ui(form()).menuLoad->trigger();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(text(editor()), QStringLiteral("text"));
-        QCOMPARE(form().State.CurrentFile, std::string());
+        QCOMPARE(ui(form()).currentFile(), std::string());
     }
 
     // Open on a modified document asks first; only "Discard changes" opens the file.
@@ -183,7 +184,7 @@ private slots:
         answerer.pressButton(answer);
         if (opened)
             answerer.chooseFile(QString::fromStdString(path));
-        form().menuLoad->trigger();
+        ui(form()).menuLoad->trigger();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(answerer.seen.size(), opened ? 2 : 1);
         QCOMPARE(text(editor()), opened ? QStringLiteral("other\n") : QStringLiteral("precious"));
@@ -200,12 +201,12 @@ private slots:
         ModalAnswerer answerer;
         answerer.chooseFile(QString::fromStdString(pipe));
         answerer.pressButton(QMessageBox::Ok);
-        form().menuLoad->trigger();
+        ui(form()).menuLoad->trigger();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(answerer.seen.back().objectName, QStringLiteral("errorBox"));
         QVERIFY(answerer.seen.back().text.startsWith(QString::fromStdString("Unable to open file \"" + pipe + "\".")));
         QCOMPARE(text(editor()), QStringLiteral("first"));
-        QCOMPARE(form().State.CurrentFile, first);
+        QCOMPARE(ui(form()).currentFile(), first);
         QCOMPARE(currentDirectory(), sandbox_->programDir());
     }
 
@@ -220,21 +221,21 @@ private slots:
             title = dialog->windowTitle();
             acceptFileDialog(dialog, QStringLiteral("fresh")); // no extension typed
         });
-        form().speedSave->click();
+        ui(form()).speedSave->click();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(title, QStringLiteral("Save as ..."));
         const std::string expected = sandbox_->homeDir() + "fresh.bas";
         QCOMPARE(readAll(expected), QByteArray("10 END"));
-        QCOMPARE(form().State.CurrentFile, expected);
+        QCOMPARE(ui(form()).currentFile(), expected);
         QCOMPARE(currentDirectory(), sandbox_->homeDir());
         QVERIFY(!editor()->isModified());
-        QVERIFY(form().speedRunApp->isEnabled() && form().speedCompile->isEnabled());
-        QCOMPARE(form().statusLine(), QString::fromStdString("Line: 1 Column: 7 File: " + expected));
+        QVERIFY(ui(form()).speedRunApp->isEnabled() && ui(form()).speedCompile->isEnabled());
+        QCOMPARE(ui(form()).statusLine(), QString::fromStdString("Line: 1 Column: 7 File: " + expected));
         QCOMPARE(editor()->lineChange(0), SourceEditor::LineChange::Saved);
 
         // Save again writes to the same file without asking.
         typeInEditor(QStringLiteral("!"));
-        form().menuFastSave->trigger();
+        ui(form()).menuFastSave->trigger();
         QVERIFY(answerer.seen.size() == 1);
         QCOMPARE(readAll(expected), QByteArray("10 END!"));
         QVERIFY(!editor()->isModified());
@@ -255,11 +256,11 @@ private slots:
         ModalAnswerer answerer;
         answerer.chooseFile(QString::fromStdString(existing));
         answerer.pressButton(replace ? QMessageBox::Yes : QMessageBox::No);
-        form().menuSave->trigger();
+        ui(form()).menuSave->trigger();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(answerer.seen.back().text, QStringLiteral("File already exists.\nDo you want to replace?"));
         QCOMPARE(readAll(existing), replace ? QByteArray("new bytes") : QByteArray("old bytes"));
-        QCOMPARE(form().State.CurrentFile, replace ? existing : std::string());
+        QCOMPARE(ui(form()).currentFile(), replace ? existing : std::string());
         QCOMPARE(editor()->isModified(), !replace);
         QVERIFY(form().isVisible());
     }
@@ -269,17 +270,17 @@ private slots:
         start();
         ModalAnswerer answerer;
         answerer.chooseFile(QString::fromStdString(sandbox_->homeDir() + "one.bas"));
-        form().menuSave->trigger();
+        ui(form()).menuSave->trigger();
         QVERIFY(answerer.waitUntilAnswered());
-        QVERIFY(form().menuRunApp->isEnabled() && form().menuCompile->isEnabled());
+        QVERIFY(ui(form()).menuRunApp->isEnabled() && ui(form()).menuCompile->isEnabled());
         // Without an interpreter the rule enables nothing; Save as turns Run off, not Make.
-        form().State.InterpreterPath.clear();
+        form().setToolPath(TForm1::Tool::Interpreter, {});
         answerer.chooseFile(QString::fromStdString(sandbox_->homeDir() + "two.bas"));
-        form().menuSave->trigger();
+        ui(form()).menuSave->trigger();
         QVERIFY(answerer.waitUntilAnswered());
-        QCOMPARE(form().State.CurrentFile, sandbox_->homeDir() + "two.bas");
-        QVERIFY(!form().menuRunApp->isEnabled() && !form().speedRunApp->isEnabled());
-        QVERIFY(form().menuCompile->isEnabled());
+        QCOMPARE(ui(form()).currentFile(), sandbox_->homeDir() + "two.bas");
+        QVERIFY(!ui(form()).menuRunApp->isEnabled() && !ui(form()).speedRunApp->isEnabled());
+        QVERIFY(ui(form()).menuCompile->isEnabled());
     }
 
     // A save that cannot be completed leaves the old file as it was, the document
@@ -317,20 +318,31 @@ private slots:
             if (::geteuid() == 0)
                 QSKIP("root writes into read-only directories");
             QCOMPARE(::chmod(directory.c_str(), 0555), 0);
-        } else {
-            path = "/dev/full";
-            form().State.CurrentFile = path;
         }
         ModalAnswerer answerer;
-        answerer.pressButton(QMessageBox::Ok);
-        form().menuFastSave->trigger();
+        const std::string document = path;
+        if (how == "device") {
+            // Saved as a name that leads to a device: the replace question, then the failure.
+            path = sandbox_->homeDir() + "device.bas";
+            QCOMPARE(::symlink("/dev/full", path.c_str()), 0);
+            answerer.chooseFile(QString::fromStdString(path));
+            answerer.pressButton(QMessageBox::Yes);
+            answerer.pressButton(QMessageBox::Ok);
+            ui(form()).menuSave->trigger();
+        } else {
+            answerer.pressButton(QMessageBox::Ok);
+            ui(form()).menuFastSave->trigger();
+        }
         setrlimit(RLIMIT_FSIZE, &oldLimit);
         ::chmod(directory.c_str(), 0755);
-        QCOMPARE(answerer.seen.size(), 1);
-        QCOMPARE(answerer.seen.front().objectName, QStringLiteral("errorBox"));
-        QVERIFY2(answerer.seen.front().text.startsWith(QString::fromStdString("Unable to write file \"" + path + "\"")),
-                 qPrintable(answerer.seen.front().text));
+        QVERIFY(answerer.waitUntilAnswered());
+        QVERIFY(answerer.unexpected.isEmpty());
+        QCOMPARE(answerer.seen.back().objectName, QStringLiteral("errorBox"));
+        QVERIFY2(answerer.seen.back().text.startsWith(QString::fromStdString("Unable to write file \"" + path + "\"")),
+                 qPrintable(answerer.seen.back().text));
         QVERIFY(editor()->isModified());
+        // A save that failed gives the document no other name.
+        QCOMPARE(ui(form()).currentFile(), document);
         if (how != "device") {
             QCOMPARE(readAll(path), QByteArray("old content\n"));
             QCOMPARE(QDir(QString::fromStdString(directory)).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.bas"});
@@ -346,7 +358,7 @@ private slots:
         QCOMPARE(::symlink("real.bas", link.c_str()), 0);
         start({link}, true);
         typeInEditor(QStringLiteral("new "));
-        form().menuFastSave->trigger();
+        ui(form()).menuFastSave->trigger();
         QCOMPARE(readAll(target), QByteArray("new old"));
         struct stat info {};
         QCOMPARE(::lstat(link.c_str(), &info), 0);
@@ -362,7 +374,7 @@ private slots:
         const QByteArray bytes(raw, sizeof raw - 1);
         const std::string path = sandbox_->writeFile("home/raw.bas", bytes);
         start({path}, true);
-        form().SaveDocument();
+        ui(form()).menuFastSave->trigger();
         QCOMPARE(readAll(path), bytes);
     }
 
@@ -389,7 +401,7 @@ private slots:
         answerer.pressButton(answer);
         if (answer == Keep)
             answerer.chooseFile(saveAs.isEmpty() ? QString() : QString::fromStdString(sandbox_->homeDir()) + saveAs);
-        form().menuQuit->trigger();
+        ui(form()).menuQuit->trigger();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(!form().isVisible(), closes);
         if (!saveAs.isEmpty())
@@ -429,10 +441,10 @@ private slots:
         {
             ModalAnswerer opening;
             opening.chooseFile(QString::fromStdString(path));
-            form().menuLoad->trigger();
+            ui(form()).menuLoad->trigger();
             QVERIFY(opening.waitUntilAnswered());
         }
-        form().State.InterpreterPath = tool;
+        form().setToolPath(TForm1::Tool::Interpreter, tool);
         typeInEditor(QStringLiteral("x"));
 
         // Another process, a moment later (file times tick in steps of a few ms).
@@ -460,13 +472,13 @@ private slots:
             answerer.pressButton(replace ? QMessageBox::Yes : QMessageBox::No);
 
         if (way == "save")
-            form().menuFastSave->trigger();
+            ui(form()).menuFastSave->trigger();
         else if (way == "save as")
-            form().menuSave->trigger();
+            ui(form()).menuSave->trigger();
         else if (way == "run")
             QTest::keyClick(editor(), Qt::Key_F5);
         else
-            form().menuQuit->trigger();
+            ui(form()).menuQuit->trigger();
         QVERIFY(answerer.waitUntilAnswered());
         QVERIFY(answerer.unexpected.isEmpty());
         QCOMPARE(answerer.seen.isEmpty() ? QString() : answerer.seen.back().text, asks ? question : QString());
@@ -482,7 +494,7 @@ private slots:
         if (replace && way != "close") {
             ModalAnswerer again;
             typeInEditor(QStringLiteral("y"));
-            form().menuFastSave->trigger();
+            ui(form()).menuFastSave->trigger();
             QVERIFY(again.seen.isEmpty());
             QCOMPARE(readAll(path), QByteArray("xyone\n"));
         }
@@ -501,7 +513,7 @@ private slots:
         const std::string path = sandbox_->writeFile("home/long.bas", original);
         ModalAnswerer answerer;
         answerer.chooseFile(QString::fromStdString(path));
-        form().menuLoad->trigger();
+        ui(form()).menuLoad->trigger();
         QVERIFY(answerer.waitUntilAnswered());
         editor()->setFocus();
         QTest::keyClick(editor(), Qt::Key_Home, Qt::ControlModifier);
@@ -509,7 +521,7 @@ private slots:
         QTest::keyClick(editor(), Qt::Key_End);
         QTest::keyClicks(editor(), " CD");
         QApplication::processEvents();
-        form().menuFastSave->trigger();
+        ui(form()).menuFastSave->trigger();
         QCOMPARE(readAll(path), "AB" + line + " CD\r\nsecond\r\n");
         QVERIFY(!editor()->isModified());
         QVERIFY(answerer.unexpected.isEmpty());
@@ -519,7 +531,7 @@ private slots:
     {
         start();
         ModalAnswerer answerer;
-        form().speedExit->click();
+        ui(form()).speedExit->click();
         QVERIFY(!form().isVisible());
         QVERIFY(answerer.seen.isEmpty());
         QVERIFY(!QFile::exists(QString::fromStdString(lastDocumentFile()))); // untitled: nothing written
@@ -532,26 +544,26 @@ private slots:
         const std::string path = sandbox_->writeFile("home/my dir/\xC3\xBC\xC3\xA9 doc.bas", "10 PRINT 1\n");
         ModalAnswerer answerer;
         answerer.chooseFile(QString::fromStdString(path));
-        form().menuLoad->trigger();
+        ui(form()).menuLoad->trigger();
         QVERIFY(answerer.waitUntilAnswered());
         form().close();
         QCOMPARE(readAll(lastDocumentFile()), QByteArray::fromStdString(path + "\n"));
 
         start({}, true);
-        QCOMPARE(form().State.CurrentFile, path);
+        QCOMPARE(ui(form()).currentFile(), path);
         QCOMPARE(editor()->textBytes(), std::string("10 PRINT 1\n"));
-        QVERIFY(form().speedRunApp->isEnabled());
-        QCOMPARE(form().statusLine(), QStringLiteral("Line: 1 Column: 1 File: "));
+        QVERIFY(ui(form()).speedRunApp->isEnabled());
+        QCOMPARE(ui(form()).statusLine(), QString::fromStdString("Line: 1 Column: 1 File: " + path));
 
         // New, then close: the file still names the document.
-        form().menuNew->trigger();
+        ui(form()).menuNew->trigger();
         form().close();
         QCOMPARE(readAll(lastDocumentFile()), QByteArray::fromStdString(path + "\n"));
 
         // A command-line document replaces the reopened one.
         const std::string other = sandbox_->writeFile("home/other.bas", "other");
         start({other}, true);
-        QCOMPARE(form().State.CurrentFile, other);
+        QCOMPARE(ui(form()).currentFile(), other);
     }
 
     void lastDocumentIsWrittenEvenWhenTheCloseIsCancelled()
@@ -595,7 +607,7 @@ private slots:
             answerer.pressButton(QMessageBox::Ok);
         start({}, true);
         QCOMPARE(answerer.messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
-        QCOMPARE(form().State.CurrentFile, reopened ? document : std::string());
+        QCOMPARE(ui(form()).currentFile(), reopened ? document : std::string());
     }
 
     // A last-document file whose first line is 64 MiB long: only what a path can hold
@@ -616,7 +628,7 @@ private slots:
         QVERIFY(message.contains(QChar(0x2026)));
         QVERIFY(message.endsWith(QStringLiteral("aaa"))); // the end of what a path can hold
         QVERIFY(message.size() < 400);
-        QCOMPARE(form().State.CurrentFile, std::string());
+        QCOMPARE(ui(form()).currentFile(), std::string());
     }
 
     void unwritableLastDocumentFileIsReported()

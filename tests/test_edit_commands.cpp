@@ -3,11 +3,12 @@
 // and the search itself on text with every kind of case and line end.
 #include "app/editor_windows.h"
 #include "main_window/unit1.h"
+#include "main_window_ui.h"
 #include "modal_answerer.h"
 #include "sandbox.h"
 
 #include "editor/source_editor.h"
-#include "editor/text_search.h"
+#include "editor/text/text_search.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +30,7 @@ class TestEditCommands : public QObject {
     std::unique_ptr<Sandbox> sandbox_;
     std::unique_ptr<EditorWindows> windows_;
     TForm1& form() { return *windows_->form1; }
-    SourceEditor* editor() { return form().SynMemo1; }
+    SourceEditor* editor() { return ui(form()).SynMemo1; }
 
     void start(const QByteArray& text)
     {
@@ -108,7 +109,7 @@ private slots:
             offered = box->textValue();
             box->accept();
         });
-        form().menuSearch->trigger();
+        ui(form()).menuSearch->trigger();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(answerer.seen.front().title, QStringLiteral("Search"));
         QCOMPARE(offered, QStringLiteral("word"));
@@ -121,14 +122,14 @@ private slots:
             offered = box->textValue();
             box->accept();
         });
-        form().popSearch->trigger();
+        ui(form()).popSearch->trigger();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(offered, QStringLiteral("word"));
         QCOMPARE(selection(), QStringLiteral("Word"));
 
         // After the last occurrence nothing changes.
         answerer.enterText(QStringLiteral("word"));
-        form().menuSearch->trigger();
+        ui(form()).menuSearch->trigger();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(selection(), QStringLiteral("Word"));
         QCOMPARE(caret(), 18L);
@@ -139,33 +140,33 @@ private slots:
         start("abc abc");
         ModalAnswerer answerer;
         answerer.cancelInput(); // nothing selected, nothing offered: nothing happens
-        form().menuSearch->trigger();
+        ui(form()).menuSearch->trigger();
         QVERIFY(answerer.waitUntilAnswered());
-        QCOMPARE(form().State.LastSearchText, std::string());
+        QCOMPARE(form().state().LastSearchText, std::string());
         QVERIFY(!editor()->hasSelectedText());
 
         answerer.enterText(QStringLiteral("ABC"));
-        form().menuSearch->trigger();
+        ui(form()).menuSearch->trigger();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(caret(), 3L);
         answerer.cancelInput();
-        form().menuSearch->trigger();
+        ui(form()).menuSearch->trigger();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(caret(), 7L);
-        QCOMPARE(form().State.LastSearchText, std::string("ABC"));
+        QCOMPARE(form().state().LastSearchText, std::string("ABC"));
 
         // Confirming an empty field empties the text; the selection seeds it again.
         answerer.enterText(QString());
-        form().menuSearch->trigger();
+        ui(form()).menuSearch->trigger();
         QVERIFY(answerer.waitUntilAnswered());
-        QCOMPARE(form().State.LastSearchText, std::string());
+        QCOMPARE(form().state().LastSearchText, std::string());
         QCOMPARE(caret(), 7L);
         select(0, 2);
         answerer.enterText(QStringLiteral("ab"));
         QString offered;
-        form().menuSearch->trigger();
+        ui(form()).menuSearch->trigger();
         QVERIFY(answerer.waitUntilAnswered());
-        QCOMPARE(form().State.LastSearchText, std::string("ab"));
+        QCOMPARE(form().state().LastSearchText, std::string("ab"));
         QCOMPARE(selection(), QStringLiteral("ab"));
         QCOMPARE(caret(), 6L);
     }
@@ -176,14 +177,13 @@ private slots:
         select(0, 7);
         ModalAnswerer answerer;
         answerer.then([](QWidget* w) { qobject_cast<QInputDialog*>(w)->accept(); });
-        form().menuSearch->trigger();
+        ui(form()).menuSearch->trigger();
         QVERIFY(answerer.waitUntilAnswered());
-        QCOMPARE(form().State.LastSearchText, std::string("one\r\ntwo"));
+        QCOMPARE(form().state().LastSearchText, std::string("one\r\ntwo"));
         QCOMPARE(caret(), 15L);
         QCOMPARE(selection(), QStringLiteral("one\ntwo"));
 
         // A selection that ends past the end of its line gets blanks for those columns.
-        form().State.LastSearchText.clear();
         editor()->SendScintilla(QsciScintillaBase::SCI_SETSELECTION, 3UL, 1L);
         editor()->SendScintilla(QsciScintillaBase::SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, 2);
         QCOMPARE(editor()->selectedTextForSearch(), std::string("ne  "));
@@ -202,27 +202,27 @@ private slots:
     {
         start("12345\nabcde\nvwxyz\n");
         QApplication::clipboard()->setText(QStringLiteral("kept"));
-        form().menuCopy->trigger();
-        form().popCut->trigger();
+        ui(form()).menuCopy->trigger();
+        ui(form()).popCut->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
 
         // A column block cut and pasted back stays a block.
         editor()->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHOR, 1);
         editor()->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET, 9);
-        form().menuCut->trigger();
+        ui(form()).menuCut->trigger();
         QCOMPARE(editor()->textBytes(), std::string("145\nade\nvwxyz\n"));
         editor()->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 9);
-        form().popPaste->trigger();
+        ui(form()).popPaste->trigger();
         QCOMPARE(QByteArray::fromStdString(editor()->textBytes()), QByteArray("145\nade\nv23wxyz\n bc"));
-        form().menuUndo->trigger();
+        ui(form()).menuUndo->trigger();
         QCOMPARE(editor()->textBytes(), std::string("145\nade\nvwxyz\n"));
 
         // Paste replaces the selection.
         QApplication::clipboard()->setText(QStringLiteral("NEW"));
         select(0, 3);
-        form().menuPaste->trigger();
+        ui(form()).menuPaste->trigger();
         QCOMPARE(editor()->textBytes(), std::string("NEW\nade\nvwxyz\n"));
-        form().popUndo->trigger();
+        ui(form()).popUndo->trigger();
         QCOMPARE(editor()->textBytes(), std::string("145\nade\nvwxyz\n"));
     }
 
@@ -233,14 +233,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form()));
         editor()->setFocus();
         select(0, 4);
-        QSignalSpy menuCopy(form().menuCopy, &QAction::triggered);
+        QSignalSpy menuCopy(ui(form()).menuCopy, &QAction::triggered);
         QApplication::clipboard()->setText(QStringLiteral("before"));
         QTest::keyClick(form().windowHandle(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("copy"));
         QCOMPARE(menuCopy.count(), 0);
 
         // From another control the menu's shortcut acts on the editor.
-        form().Panel1->setFocus();
+        ui(form()).Panel1->setFocus();
         select(5, 7);
         QTest::keyClick(form().windowHandle(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(menuCopy.count(), 1);

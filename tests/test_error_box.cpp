@@ -2,9 +2,9 @@
 // Failures that a command does not handle: the error box, OK and Abort.
 #include "modal_answerer.h"
 
-#include "toolkit/command_guard.h"
 #include "toolkit/failure.h"
-#include "toolkit/message_boxes.h"
+#include "toolkit/gui/command_guard.h"
+#include "toolkit/gui/message_boxes.h"
 
 #include <QAbstractButton>
 #include <QAction>

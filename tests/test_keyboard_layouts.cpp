@@ -2,13 +2,14 @@
 // The key map under keyboard layouts: key events made as an X11 keyboard sends them
 // under each layout (its key codes and key symbols), read by the editor.
 #include "app/editor_windows.h"
-#include "editor/editor_key_events.h"
+#include "editor/key_events.h"
 #include "editor/output_pane.h"
+#include "editor/source_editor.h"
 #include "main_window/unit1.h"
+#include "main_window_ui.h"
 #include "modal_answerer.h"
 #include "sandbox.h"
-#include "editor/source_editor.h"
-#include "toolkit/keyboard_layouts.h"
+#include "toolkit/gui/keyboard_layouts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -211,20 +212,20 @@ private slots:
         TForm1& form = *windows.form1;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.SynMemo1->loadBytes("10 END\r\n");
+        ui(form).SynMemo1->loadBytes("10 END\r\n");
         QApplication::clipboard()->setText(QStringLiteral("REM "));
-        form.Memo1->setFocus();
+        ui(form).Memo1->setFocus();
         const auto press = [&](quint32 code) {
             QKeyEvent down = russian.event(QEvent::KeyPress, code, Qt::ControlModifier);
-            QApplication::sendEvent(form.Memo1, &down);
+            QApplication::sendEvent(ui(form).Memo1, &down);
         };
         press(55); // the key printed V: Cyrillic em
-        QCOMPARE(QString::fromStdString(form.SynMemo1->textBytes()), QStringLiteral("REM 10 END\r\n"));
+        QCOMPARE(QString::fromStdString(ui(form).SynMemo1->textBytes()), QStringLiteral("REM 10 END\r\n"));
         press(KeyZ);
-        QCOMPARE(QString::fromStdString(form.SynMemo1->textBytes()), QStringLiteral("10 END\r\n"));
+        QCOMPARE(QString::fromStdString(ui(form).SynMemo1->textBytes()), QStringLiteral("10 END\r\n"));
         // A chord no menu item has (the key printed Q) does nothing.
         press(KeyQ);
-        QCOMPARE(QString::fromStdString(form.SynMemo1->textBytes()), QStringLiteral("10 END\r\n"));
+        QCOMPARE(QString::fromStdString(ui(form).SynMemo1->textBytes()), QStringLiteral("10 END\r\n"));
         QVERIFY(answerer.unexpected.isEmpty());
     }
 };

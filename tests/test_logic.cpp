@@ -2,8 +2,8 @@
 // Plain logic with no widget: message texts, placement, the status line, files and folders.
 #include "app/command_line.h"
 #include "colouring/keyword_list.h"
-#include "editor/editor_text_rules.h"
-#include "editor/line_marks.h"
+#include "editor/text/line_marks.h"
+#include "editor/text/text_rules.h"
 #include "main_window/status_line.h"
 #include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"

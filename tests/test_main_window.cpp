@@ -4,6 +4,7 @@
 #include "app/editor_windows.h"
 #include "editor/output_pane.h"
 #include "main_window/unit1.h"
+#include "main_window_ui.h"
 #include "modal_answerer.h"
 #include "sandbox.h"
 
@@ -56,11 +57,11 @@ private slots:
         QCOMPARE(form().windowTitle(), QStringLiteral("VornicBASIC"));
         QCOMPARE(form().pos(), QPoint(370, 194));
         QCOMPARE(form().size(), QSize(809, 622));
-        QCOMPARE(form().Panel1->height(), 32);
-        QCOMPARE(form().Memo1->height(), 90);
-        QVERIFY(form().Memo1->isReadOnly());
-        QCOMPARE(form().StatusBar1->height(), 23);
-        QCOMPARE(form().focusWidget(), form().Panel1);
+        QCOMPARE(ui(form()).Panel1->height(), 32);
+        QCOMPARE(ui(form()).Memo1->height(), 90);
+        QVERIFY(ui(form()).Memo1->isReadOnly());
+        QCOMPARE(ui(form()).StatusBar1->height(), 23);
+        QCOMPARE(form().focusWidget(), ui(form()).Panel1);
 
         const struct {
             QToolButton* button;
@@ -68,13 +69,13 @@ private slots:
             const char* hint;
             bool enabled;
         } buttons[] = {
-            {form().speedNew, "speedNew", "New File", true},
-            {form().speedOpen, "speedOpen", "Open File", true},
-            {form().speedSave, "speedSave", "Save File", true},
-            {form().speedCompile, "speedCompile", "Make Executable", false},
-            {form().speedRunApp, "speedRunApp", "Execute Script", false},
-            {form().speedOptions, "speedOptions", "Options", true},
-            {form().speedExit, "speedExit", "Quit", true},
+            {ui(form()).speedNew, "speedNew", "New File", true},
+            {ui(form()).speedOpen, "speedOpen", "Open File", true},
+            {ui(form()).speedSave, "speedSave", "Save File", true},
+            {ui(form()).speedCompile, "speedCompile", "Make Executable", false},
+            {ui(form()).speedRunApp, "speedRunApp", "Execute Script", false},
+            {ui(form()).speedOptions, "speedOptions", "Options", true},
+            {ui(form()).speedExit, "speedExit", "Quit", true},
         };
         int left = 1;
         for (const auto& b : buttons) {
@@ -88,8 +89,8 @@ private slots:
             left += 30;
         }
 
-        for (QWidget* control : {static_cast<QWidget*>(form().SynMemo1), static_cast<QWidget*>(form().Memo1),
-                                 static_cast<QWidget*>(form().StatusBar1), static_cast<QWidget*>(form().Panel1)}) {
+        for (QWidget* control : {static_cast<QWidget*>(ui(form()).SynMemo1), static_cast<QWidget*>(ui(form()).Memo1),
+                                 static_cast<QWidget*>(ui(form()).StatusBar1), static_cast<QWidget*>(ui(form()).Panel1)}) {
             QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
             QCOMPARE(form().findChild<QWidget*>(control->objectName()), control);
         }
@@ -126,11 +127,11 @@ private slots:
             }
             QCOMPARE(items, expected[m].items);
         }
-        QVERIFY(form().menuColor->icon().availableSizes().contains(QSize(24, 24)));
-        QVERIFY(form().menuAbout->icon().availableSizes().contains(QSize(16, 16)));
+        QVERIFY(ui(form()).menuColor->icon().availableSizes().contains(QSize(24, 24)));
+        QVERIFY(ui(form()).menuAbout->icon().availableSizes().contains(QSize(16, 16)));
 
         QStringList popup;
-        for (QAction* action : form().PopupMenu1->actions()) {
+        for (QAction* action : ui(form()).PopupMenu1->actions()) {
             popup << action->objectName() + '|' + action->text();
             QVERIFY(action->shortcut().isEmpty());
             QVERIFY(!action->icon().isNull());
@@ -146,29 +147,29 @@ private slots:
         start({path});
         form().show();
         QVERIFY(QTest::qWaitForWindowExposed(&form()));
-        SourceEditor* editor = form().SynMemo1;
+        SourceEditor* editor = ui(form()).SynMemo1;
         editor->setFocus();
         const QString file = QString::fromStdString(path);
 
         QTest::keyClick(editor, Qt::Key_Right);
-        QCOMPARE(form().statusLine(), "Line: 1 Column: 1 File: " + file);
+        QCOMPARE(ui(form()).statusLine(), "Line: 1 Column: 1 File: " + file);
         QTest::keyClick(editor, Qt::Key_Right);
-        QCOMPARE(form().statusLine(), "Line: 1 Column: 2 File: " + file);
+        QCOMPARE(ui(form()).statusLine(), "Line: 1 Column: 2 File: " + file);
         QTest::keyClick(editor, Qt::Key_Down);
-        QCOMPARE(form().statusLine(), "Line: 1 Column: 3 File: " + file);
+        QCOMPARE(ui(form()).statusLine(), "Line: 1 Column: 3 File: " + file);
         // A modifier alone is a key press too; the caret is now on line 2 before the tab.
         QTest::keyClick(editor, Qt::Key_Shift);
-        QCOMPARE(form().statusLine(), "Line: 2 Column: 1 File: " + file);
+        QCOMPARE(ui(form()).statusLine(), "Line: 2 Column: 1 File: " + file);
         QTest::keyClick(editor, Qt::Key_End);
         QTest::keyClick(editor, Qt::Key_Shift);
-        QCOMPARE(form().statusLine(), "Line: 2 Column: 12 File: " + file);
+        QCOMPARE(ui(form()).statusLine(), "Line: 2 Column: 12 File: " + file);
 
         // Click on the 'z' of line 2: tab expanded to 8 columns, so column 11.
         const long position = editor->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, 1) + 3;
         const int x = static_cast<int>(editor->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0, position)) + 1;
         const int y = static_cast<int>(editor->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0, position)) + 3;
         QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(x, y));
-        QCOMPARE(form().statusLine(), "Line: 2 Column: 11 File: " + file);
+        QCOMPARE(ui(form()).statusLine(), "Line: 2 Column: 11 File: " + file);
     }
 
     // Each secondary window takes its size and puts its top-left corner on the centre
@@ -228,7 +229,7 @@ private slots:
             banner = about.Image1->pixmap().deviceIndependentSize().toSize();
             about.Button1->click();
         });
-        form().menuAbout->trigger();
+        ui(form()).menuAbout->trigger();
         QVERIFY(answerer.waitUntilAnswered());
         QVERIFY(focusedDone);
         QCOMPARE(banner, QSize(264, 48));
@@ -249,9 +250,9 @@ private slots:
         form().show();
         QVERIFY(QTest::qWaitForWindowExposed(&form()));
         if (fromToolBar)
-            form().speedExit->click();
+            ui(form()).speedExit->click();
         else
-            form().menuQuit->trigger();
+            ui(form()).menuQuit->trigger();
         QVERIFY(!form().isVisible());
     }
 };

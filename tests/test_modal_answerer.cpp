@@ -16,7 +16,7 @@ private slots:
     {
         ModalAnswerer answerer;
         QColor opened;
-        answerer.chooseColor(QColor(0x12, 0x34, 0x56), &opened);
+        answerer.chooseColour(QColor(0x12, 0x34, 0x56), &opened);
         const QColor colour = QColorDialog::getColor(Qt::red, nullptr, QStringLiteral("Choose color"),
                                                      QColorDialog::DontUseNativeDialog);
         QCOMPARE(colour, QColor(0x12, 0x34, 0x56));

@@ -3,9 +3,12 @@
 // and damaged; the real program killed while it holds unsaved work (on a virtual X
 // server, typed into with xdotool), and the next start offering the work back.
 #include "app/editor_windows.h"
+#include "document/document.h"
+#include "document/journal/journal_reader.h"
+#include "document/journal/recovery_journal.h"
 #include "editor/source_editor.h"
-#include "main_window/recovery_journal.h"
 #include "main_window/unit1.h"
+#include "main_window_ui.h"
 #include "modal_answerer.h"
 #include "sandbox.h"
 
@@ -314,9 +317,9 @@ private slots:
         const std::string path = sandbox_->writeFile("home/d.bas", "d\n");
         startInProcess({path});
         form().show();
-        form().SynMemo1->setFocus();
+        ui(form()).SynMemo1->setFocus();
         for (int i = 0; i < 16; ++i) {
-            QTest::keyClick(form().SynMemo1, Qt::Key_A);
+            QTest::keyClick(ui(form()).SynMemo1, Qt::Key_A);
             QTest::qWait(100);
         }
         const QStringList names = journals(*sandbox_);
@@ -447,15 +450,15 @@ private slots:
             QVERIFY2(named ? question.contains(QString::fromStdString(path)) : question.startsWith("An untitled document"),
                      qPrintable(question));
         }
-        QCOMPARE(QByteArray::fromStdString(form().SynMemo1->textBytes()), expected);
-        QVERIFY(form().SynMemo1->isModified());
-        QVERIFY(!form().SynMemo1->SendScintilla(QsciScintillaBase::SCI_CANUNDO));
-        QCOMPARE(form().State.CurrentFile, named ? path : std::string());
+        QCOMPARE(QByteArray::fromStdString(ui(form()).SynMemo1->textBytes()), expected);
+        QVERIFY(ui(form()).document->isModified());
+        QVERIFY(!ui(form()).SynMemo1->SendScintilla(QsciScintillaBase::SCI_CANUNDO));
+        QCOMPARE(ui(form()).currentFile(), named ? path : std::string());
         QCOMPARE(readAll(path), original); // nothing written to the file
 
         // The journal goes on: what is typed now comes back too, until a save.
-        form().SynMemo1->setFocus();
-        QTest::keyClicks(form().SynMemo1, "!");
+        ui(form()).SynMemo1->setFocus();
+        QTest::keyClicks(ui(form()).SynMemo1, "!");
         form().keepUnsavedWork();
         windows_.reset();
         QCOMPARE(journals(*sandbox_).size(), 1);
@@ -463,9 +466,9 @@ private slots:
         again.pressButton(QMessageBox::Yes);
         startInProcess();
         QVERIFY(again.waitUntilAnswered());
-        QCOMPARE(QByteArray::fromStdString(form().SynMemo1->textBytes()).count('!'), 1);
+        QCOMPARE(QByteArray::fromStdString(ui(form()).SynMemo1->textBytes()).count('!'), 1);
         if (named) {
-            form().SaveDocument();
+            ui(form()).menuFastSave->trigger();
             QCOMPARE(journals(*sandbox_).size(), 0);
         }
     }
@@ -484,7 +487,7 @@ private slots:
         startInProcess({path});
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(journals(*sandbox_).size(), 0);
-        QCOMPARE(form().SynMemo1->textBytes(), std::string("a\n"));
+        QCOMPARE(ui(form()).SynMemo1->textBytes(), std::string("a\n"));
         windows_.reset();
         ModalAnswerer none;
         startInProcess();
@@ -517,7 +520,7 @@ private slots:
             QCOMPARE(texts.filter(QStringLiteral("A recovery file cannot be read")).size(), 1);
             QCOMPARE(texts.filter(QStringLiteral("changed or removed since")).size(), 1);
         }
-        QCOMPARE(form().SynMemo1->textBytes(), std::string("base\nmore\n"));
+        QCOMPARE(ui(form()).SynMemo1->textBytes(), std::string("base\nmore\n"));
         QVERIFY(QFile::exists(QString::fromStdString(sandbox_->recoveryDir() + "zz-garbage.journal.unreadable")));
         windows_.reset();
         // Set aside, it is not reported again.
@@ -552,7 +555,7 @@ private slots:
         answerer.pressButton(QMessageBox::Yes);
         startInProcess();
         QVERIFY(answerer.waitUntilAnswered());
-        QCOMPARE(form().SynMemo1->textBytes(), std::string("first editor"));
+        QCOMPARE(ui(form()).SynMemo1->textBytes(), std::string("first editor"));
     }
 
     // A state directory that cannot be made: said once, and editing and saving go on.
@@ -565,14 +568,14 @@ private slots:
         form().show();
         ModalAnswerer answerer;
         answerer.pressButton(QMessageBox::Ok);
-        form().SynMemo1->setFocus();
-        QTest::keyClicks(form().SynMemo1, "typed");
+        ui(form()).SynMemo1->setFocus();
+        QTest::keyClicks(ui(form()).SynMemo1, "typed");
         QVERIFY(answerer.waitUntilAnswered());
-        QTest::keyClicks(form().SynMemo1, " more");
+        QTest::keyClicks(ui(form()).SynMemo1, " more");
         QTest::qWait(1300);
         QCOMPARE(answerer.seen.size(), 1);
         QVERIFY(answerer.seen.front().text.startsWith(QStringLiteral("Unsaved work cannot be kept for recovery")));
-        form().SaveDocument();
+        ui(form()).menuFastSave->trigger();
         QCOMPARE(readAll(path), QByteArray("typed morec\n"));
     }
 };

@@ -4,7 +4,7 @@
 #include "sandbox.h"
 
 #include "editor/colour_values.h"
-#include "editor/editor_key_map.h"
+#include "editor/key_map.h"
 #include "editor/source_editor.h"
 
 #include <QApplication>
@@ -292,12 +292,17 @@ private slots:
 
     void documentsRoundTripByteForByte()
     {
-        Sandbox sandbox;
         const char raw[] = "10 PRINT \"caf\xC3\xA9\"\r\n20 x\0y\r30 \xFF\xFE\xC3\n\n\r\n40 ' end";
         const QByteArray bytes(raw, sizeof raw - 1);
-        const std::string path = sandbox.writeFile("mixed.bas", bytes);
         SourceEditor* editor = fresh();
-        editor->loadFile(path);
+        // Read in pieces of a few bytes: nothing is lost or doubled at their seams.
+        std::size_t at = 0;
+        editor->loadText(static_cast<std::size_t>(bytes.size()), [&](char* buffer, std::size_t capacity) {
+            const std::size_t piece = std::min<std::size_t>({capacity, 5, static_cast<std::size_t>(bytes.size()) - at});
+            std::copy_n(bytes.constData() + at, piece, buffer);
+            at += piece;
+            return piece;
+        });
         QCOMPARE(QByteArray::fromStdString(editor->textBytes()), bytes);
         QCOMPARE(QByteArray::fromStdString(std::string(editor->textForSaving())), bytes);
         QVERIFY(!editor->isModified());
@@ -313,13 +318,24 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(editor->textBytes()), QByteArray("x\n"));
     }
 
-    void failedLoadLeavesTheText()
+    // A source that cannot be read at all leaves the text; one that fails part-way
+    // leaves it empty, never half-loaded.
+    void failedLoads()
     {
-        Sandbox sandbox;
         SourceEditor* editor = fresh("keep me");
-        QVERIFY_THROWS_EXCEPTION(std::exception, editor->loadFile(sandbox.root() + "missing.bas"));
-        QVERIFY_THROWS_EXCEPTION(std::exception, editor->loadFile(sandbox.root()));
+        const auto failingAfter = [](int goodReads) {
+            return [goodReads, reads = 0](char* buffer, std::size_t) mutable -> std::size_t {
+                if (reads++ == goodReads)
+                    throw std::runtime_error("unreadable");
+                buffer[0] = 'x';
+                return 1;
+            };
+        };
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, editor->loadText(10, failingAfter(0)));
         QCOMPARE(QByteArray::fromStdString(editor->textBytes()), QByteArray("keep me"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, editor->loadText(10, failingAfter(3)));
+        QCOMPARE(QByteArray::fromStdString(editor->textBytes()), QByteArray());
+        QVERIFY(!editor->isModified());
     }
 
     void textForSavingTrimsEditedLinesAndKeepsTheCaret()
@@ -484,8 +500,8 @@ private slots:
     void designLookAndColours()
     {
         SourceEditor* editor = fresh("x");
-        QCOMPARE(editor->backgroundColorValue(), clCream);
-        QCOMPARE(editor->textColorValue(), clDefault);
+        QCOMPARE(editor->backgroundColourValue(), clCream);
+        QCOMPARE(editor->textColourValue(), clDefault);
         QCOMPARE(editor->SendScintilla(Scintilla::SCI_STYLEGETBACK, Scintilla::STYLE_DEFAULT), long(clCream));
         char family[64] = {};
         editor->SendScintilla(Scintilla::SCI_STYLEGETFONT, Scintilla::STYLE_DEFAULT, family);
@@ -503,13 +519,13 @@ private slots:
         QCOMPARE(editor->SendScintilla(Scintilla::SCI_STYLEGETFORE, int(TokenKind::Variable)), long(clPurple));
         QCOMPARE(editor->SendScintilla(Scintilla::SCI_STYLEGETFORE, int(TokenKind::Keyword)), long(clBlue));
 
-        editor->setTokenColorValue(TokenKind::Keyword, 0x00123456);
+        editor->setTokenColourValue(TokenKind::Keyword, 0x00123456);
         QCOMPARE(editor->SendScintilla(Scintilla::SCI_STYLEGETFORE, int(TokenKind::Keyword) + BoldTwinOffset), 0x00123456L);
-        editor->setBackgroundColorValue(clWhite);
+        editor->setBackgroundColourValue(clWhite);
         QCOMPARE(editor->SendScintilla(Scintilla::SCI_STYLEGETBACK, int(TokenKind::Number)), long(clWhite));
         // A system colour value is kept as it is and drawn from the palette.
-        editor->setTextColorValue(clHighlight);
-        QCOMPARE(editor->textColorValue(), clHighlight);
+        editor->setTextColourValue(clHighlight);
+        QCOMPARE(editor->textColourValue(), clHighlight);
         QCOMPARE(editor->SendScintilla(Scintilla::SCI_STYLEGETFORE, int(TokenKind::Identifier)),
                  toScintillaColour(editor->palette().color(QPalette::Highlight)));
     }

@@ -3,12 +3,13 @@
 #include "app/editor_windows.h"
 #include "editor/output_pane.h"
 #include "main_window/unit1.h"
+#include "main_window_ui.h"
 #include "modal_answerer.h"
 #include "sandbox.h"
 
 #include "editor/source_editor.h"
 #include "toolkit/folders.h"
-#include "toolkit/message_boxes.h"
+#include "toolkit/gui/message_boxes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,12 +31,12 @@ QString commandState(const QToolButton* button, const QAction* item)
 
 QString runState(const TForm1& form)
 {
-    return commandState(form.speedRunApp, form.menuRunApp);
+    return commandState(ui(form).speedRunApp, ui(form).menuRunApp);
 }
 
 QString makeState(const TForm1& form)
 {
-    return commandState(form.speedCompile, form.menuCompile);
+    return commandState(ui(form).speedCompile, ui(form).menuCompile);
 }
 
 QString onOff(bool on)
@@ -62,46 +63,42 @@ private slots:
         QVERIFY(answerer.unexpected.isEmpty());
 
         QCOMPARE(form.windowTitle(), QStringLiteral("VornicBASIC"));
-        QCOMPARE(form.State.CurrentFile, std::string());
-        QCOMPARE(form.SynMemo1->textBytes(), std::string());
-        QVERIFY(!form.SynMemo1->isModified());
+        QCOMPARE(ui(form).currentFile(), std::string());
+        QCOMPARE(ui(form).SynMemo1->textBytes(), std::string());
+        QVERIFY(!ui(form).SynMemo1->isModified());
         QCOMPARE(runState(form), onOff(false));
         QCOMPARE(makeState(form), onOff(false));
-        QCOMPARE(form.statusLine(), QStringLiteral("Line: 1 Column: 1 File: "));
-        QCOMPARE(form.Memo1->plainText(), QString());
+        QCOMPARE(ui(form).statusLine(), QStringLiteral("Line: 1 Column: 1 File: "));
+        QCOMPARE(ui(form).Memo1->plainText(), QString());
 
-        QCOMPARE(form.State.WorkingDir, sandbox.programDir());
+        QCOMPARE(form.state().WorkingDir, sandbox.programDir());
         QCOMPARE(currentDirectory(), sandbox.programDir());
-        QCOMPARE(form.State.HomeDir, sandbox.homeDir());
-        QCOMPARE(form.State.ConfigDir, sandbox.configHome() + "TembraBASIC-Editor/");
-        QVERIFY(!form.State.InterpreterFound && !form.State.BinderFound && !form.State.VexaBinderFound);
-        QCOMPARE(form.State.InterpreterPath, std::string());
-        QCOMPARE(form.State.ColorScheme, ColorScheme{});
+        QCOMPARE(form.state().HomeDir, sandbox.homeDir());
+        QCOMPARE(form.state().ConfigDir, sandbox.configHome() + "TembraBASIC-Editor/");
+        QVERIFY(!form.state().InterpreterFound && !form.state().BinderFound && !form.state().VexaBinderFound);
+        QCOMPARE(form.state().InterpreterPath, std::string());
+        QCOMPARE(form.state().ColorScheme, ColorScheme{});
     }
 
-    void shippedKeywordsLoadWithoutMessage()
-    {
-        Sandbox sandbox;
-        sandbox.installShippedKeywords();
-        ModalAnswerer answerer;
-        EditorWindows windows(sandbox.environment());
-        QVERIFY(answerer.seen.isEmpty());
-        QVERIFY(windows.form1->Keywords.contains("PRINT"));
-        QVERIFY(windows.form1->Keywords.contains("GOTO"));
-        QVERIFY(!windows.form1->Keywords.contains("PRINTER"));
-    }
-
+    // The shipped keywords load without a message and colour the document: whole words
+    // only (PRINTER is no keyword).
     void shippedKeywordsColourTheDocument()
     {
         Sandbox sandbox;
         sandbox.installShippedKeywords();
-        const std::string document = sandbox.writeFile("home/a.bas", "10 PRINT X\n");
+        const std::string document = sandbox.writeFile("home/a.bas", "10 PRINT X : GOTO 10 : PRINTER\n");
+        ModalAnswerer answerer;
         EditorWindows windows(sandbox.environment({document}));
+        QVERIFY(answerer.seen.isEmpty());
         windows.form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(windows.form1.get()));
-        windows.form1->SynMemo1->viewport()->repaint();
-        QCOMPARE(windows.form1->SynMemo1->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 4), long(TokenKind::Keyword));
-        QCOMPARE(windows.form1->SynMemo1->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 0), long(TokenKind::Number));
+        SourceEditor* editor = ui(*windows.form1).SynMemo1;
+        editor->viewport()->repaint();
+        const auto style = [editor](long position) { return editor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, position); };
+        QCOMPARE(style(0), long(TokenKind::Number));
+        QCOMPARE(style(3), long(TokenKind::Keyword));   // PRINT
+        QCOMPARE(style(13), long(TokenKind::Keyword));  // GOTO
+        QCOMPARE(style(23), long(TokenKind::Identifier)); // PRINTER
     }
 
     void keywordsDirectoryCountsAsMissing()
@@ -132,17 +129,17 @@ private slots:
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen.front().objectName, QStringLiteral("errorBox"));
         QCOMPARE(answerer.seen.front().title, QStringLiteral("TembraBASIC-Editor"));
-        QCOMPARE(answerer.seen.front().text, displayText("Unable to open file \"keywords.txt\".\r\n\r\n"
+        QCOMPARE(answerer.seen.front().text, displayText("Unable to open file \"" + keywords + "\".\r\n\r\n"
                                                          "Press OK to ignore and risk data corruption.\r\n"
                                                          "Press Abort to kill the program."));
-        QVERIFY(!form.State.InterpreterFound);
-        QCOMPARE(form.State.InterpreterPath, std::string());
-        QCOMPARE(form.State.CurrentFile, std::string());
-        QCOMPARE(form.SynMemo1->textBytes(), std::string());
+        QVERIFY(!form.state().InterpreterFound);
+        QCOMPARE(form.state().InterpreterPath, std::string());
+        QCOMPARE(ui(form).currentFile(), std::string());
+        QCOMPARE(ui(form).SynMemo1->textBytes(), std::string());
         QCOMPARE(runState(form), onOff(false));
         // Steps before the failure did happen.
-        QCOMPARE(form.State.WorkingDir, sandbox.programDir());
-        QCOMPARE(form.State.HomeDir, sandbox.homeDir());
+        QCOMPARE(form.state().WorkingDir, sandbox.programDir());
+        QCOMPARE(form.state().HomeDir, sandbox.homeDir());
     }
 
     void toolsAndDocument_data()
@@ -207,22 +204,22 @@ private slots:
 
         if (failing) {
             QCOMPARE(answerer.messageTexts(), QStringList{QString::fromStdString("Error reading file: " + arguments.front())});
-            QCOMPARE(form.State.CurrentFile, std::string());
+            QCOMPARE(ui(form).currentFile(), std::string());
         } else {
             QVERIFY(answerer.seen.isEmpty());
-            QCOMPARE(form.State.CurrentFile, arguments.empty() ? std::string() : arguments.front());
+            QCOMPARE(ui(form).currentFile(), arguments.empty() ? std::string() : arguments.front());
         }
         QCOMPARE(runState(form), onOff(run));
         QCOMPARE(makeState(form), onOff(make));
         const auto expectedPath = [&](const QString& name) {
             return name.isEmpty() ? std::string() : sandbox.programDir() + name.toStdString();
         };
-        QCOMPARE(form.State.InterpreterPath, expectedPath(interpreter));
-        QCOMPARE(form.State.BinderPath, expectedPath(binder));
-        QCOMPARE(form.State.VexaBinderPath, expectedPath(vexaBinder));
-        QCOMPARE(form.State.InterpreterFound, !interpreter.isEmpty());
-        QCOMPARE(form.State.BinderFound, !binder.isEmpty());
-        QCOMPARE(form.State.VexaBinderFound, !vexaBinder.isEmpty());
+        QCOMPARE(form.state().InterpreterPath, expectedPath(interpreter));
+        QCOMPARE(form.state().BinderPath, expectedPath(binder));
+        QCOMPARE(form.state().VexaBinderPath, expectedPath(vexaBinder));
+        QCOMPARE(form.state().InterpreterFound, !interpreter.isEmpty());
+        QCOMPARE(form.state().BinderFound, !binder.isEmpty());
+        QCOMPARE(form.state().VexaBinderFound, !vexaBinder.isEmpty());
     }
 
     void toolNamedDirectoryIsNotATool()
@@ -233,7 +230,7 @@ private slots:
         sandbox.writeFile("program/vornicbasic", "");
         ModalAnswerer answerer;
         EditorWindows windows(sandbox.environment());
-        QCOMPARE(windows.form1->State.InterpreterPath, sandbox.programDir() + "vornicbasic");
+        QCOMPARE(windows.form1->state().InterpreterPath, sandbox.programDir() + "vornicbasic");
     }
 
     // The command-line document arrives byte for byte, unmodified; the status line
@@ -250,15 +247,16 @@ private slots:
         TForm1& form = *windows.form1;
 
         QVERIFY(answerer.seen.isEmpty());
-        QCOMPARE(QByteArray::fromStdString(form.SynMemo1->textBytes()), bytes);
-        QVERIFY(!form.SynMemo1->isModified());
-        QCOMPARE(form.State.CurrentFile, document);
+        QCOMPARE(QByteArray::fromStdString(ui(form).SynMemo1->textBytes()), bytes);
+        QVERIFY(!ui(form).SynMemo1->isModified());
+        QCOMPARE(ui(form).currentFile(), document);
         // Opening a document does not move the working directory.
         QCOMPARE(currentDirectory(), sandbox.programDir());
 
-        QCOMPARE(form.statusLine(), QStringLiteral("Line: 1 Column: 1 File: "));
-        QTest::keyClick(form.SynMemo1, Qt::Key_Down);
-        QCOMPARE(form.statusLine(), QString::fromUtf8("Line: 1 Column: 1 File: " + document));
+        // The status line names the document loaded at start.
+        QCOMPARE(ui(form).statusLine(), QString::fromUtf8("Line: 1 Column: 1 File: " + document));
+        QTest::keyClick(ui(form).SynMemo1, Qt::Key_Down);
+        QCOMPARE(ui(form).statusLine(), QString::fromUtf8("Line: 1 Column: 1 File: " + document));
     }
 };
 

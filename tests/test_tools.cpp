@@ -4,6 +4,7 @@
 // the tests; the end-to-end run uses Debian's yabasic.
 #include "app/editor_windows.h"
 #include "main_window/unit1.h"
+#include "main_window_ui.h"
 #include "modal_answerer.h"
 #include "paths_window/unit2.h"
 #include "sandbox.h"
@@ -13,8 +14,8 @@
 #include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/folders.h"
-#include "toolkit/message_boxes.h"
-#include "toolkit/stop_box.h"
+#include "toolkit/gui/message_boxes.h"
+#include "toolkit/gui/stop_box.h"
 #include "tools/command_lines.h"
 #include "tools/tool_output.h"
 #include "tools/tool_process.h"
@@ -78,8 +79,8 @@ class TestTools : public QObject {
     }
     TForm1& form() { return *windows_->form1; }
     TForm2& paths() { return *windows_->form2; }
-    SourceEditor& editor() { return *windows_->form1->SynMemo1; }
-    std::string memo() { return form().Memo1->textBytes(); }
+    SourceEditor& editor() { return *ui(*windows_->form1).SynMemo1; }
+    std::string memo() { return ui(form()).Memo1->textBytes(); }
 
     // Writes an executable script below the sandbox's root.
     std::string writeTool(const std::string& relativePath, const std::string& body = RecordingTool)
@@ -93,13 +94,13 @@ class TestTools : public QObject {
         return readFileBytes(directoryPart(tool) + name);
     }
     // A saved document, opened as the current one.
-    std::string openDocument(const std::string& relativePath, const std::string& text)
+    std::string openSavedDocument(const std::string& relativePath, const std::string& text)
     {
         const std::string path = sandbox_->writeFile(relativePath, QByteArray::fromStdString(text));
         ModalAnswerer answerer;
         answerer.chooseFile(QString::fromStdString(path));
-        form().OpenDocument();
-        if (!answerer.unexpected.isEmpty() || form().State.CurrentFile != path)
+        ui(form()).menuLoad->trigger();
+        if (!answerer.unexpected.isEmpty() || ui(form()).currentFile() != path)
             qFatal("the document %s did not open", path.c_str());
         return path;
     }
@@ -229,32 +230,32 @@ private slots:
         const std::string tool = writeTool("program/tools dir/vornicbasic.exe");
         sandbox_->writeFile("program/tools dir/stdout", "a\nb");
         sandbox_->writeFile("program/tools dir/stderr", "not shown\n");
-        form().State.InterpreterPath = tool;
-        const std::string document = openDocument("home/my work/demo.bas", "10 PRINT 1\n");
-        const std::string workingDir = form().State.WorkingDir;
+        form().setToolPath(TForm1::Tool::Interpreter, tool);
+        const std::string document = openSavedDocument("home/my work/demo.bas", "10 PRINT 1\n");
+        const std::string workingDir = form().state().WorkingDir;
 
         pressF5();
         QCOMPARE(besideTool(tool, "args"), "[" + document + "]\n");
         QCOMPARE(besideTool(tool, "cwd"), sandbox_->programDir() + "tools dir\n");
         QCOMPARE(currentDirectory(), sandbox_->programDir() + "tools dir/");
-        QCOMPARE(form().State.WorkingDir, workingDir);
-        QCOMPARE(form().State.LastToolOutput, std::string("a\r\nb\r\n"));
+        QCOMPARE(form().state().WorkingDir, workingDir);
+        QCOMPARE(form().state().LastToolOutput, std::string("a\r\nb\r\n"));
         QCOMPARE(memo(), std::string("a\r\nb\r\n"));
 
         // Every way to run appends.
         sandbox_->writeFile("program/tools dir/stdout", "c\r\n");
         pressF5(Qt::ShiftModifier);
         pressF5(Qt::ControlModifier | Qt::AltModifier);
-        QVERIFY(form().menuRunApp->isEnabled() && form().speedRunApp->isEnabled());
-        form().menuRunApp->trigger();
-        form().speedRunApp->click();
+        QVERIFY(ui(form()).menuRunApp->isEnabled() && ui(form()).speedRunApp->isEnabled());
+        ui(form()).menuRunApp->trigger();
+        ui(form()).speedRunApp->click();
         QCOMPARE(memo(), std::string("a\r\nb\r\nc\r\nc\r\nc\r\nc\r\n"));
         QVERIFY(!editor().isModified()); // F5 typed nothing
 
         // Output only on standard error: the pane is untouched, the last output empty.
         sandbox_->writeFile("program/tools dir/stdout", "");
         pressF5();
-        QCOMPARE(form().State.LastToolOutput, std::string());
+        QCOMPARE(form().state().LastToolOutput, std::string());
         QCOMPARE(memo(), std::string("a\r\nb\r\nc\r\nc\r\nc\r\nc\r\n"));
 
         // Several hundred kilobytes arrive whole, once.
@@ -262,11 +263,11 @@ private slots:
         for (int i = 0; big.size() < 400000; ++i)
             big += "line " + std::to_string(i) + "\n";
         sandbox_->writeFile("program/tools dir/stdout", QByteArray::fromStdString(big));
-        form().Memo1->clearText();
+        ui(form()).Memo1->clearText();
         pressF5();
         QCOMPARE(memo(), toolOutputText(big));
 
-        form().NewDocument();
+        ui(form()).menuNew->trigger();
         QCOMPARE(memo(), std::string());
     }
 
@@ -274,8 +275,8 @@ private slots:
     {
         start();
         const std::string tool = writeTool("program/vornicbasic", "#!/bin/sh\ncat \"$1\"\n");
-        form().State.InterpreterPath = tool;
-        const std::string document = openDocument("home/demo.bas", "old\n");
+        form().setToolPath(TForm1::Tool::Interpreter, tool);
+        const std::string document = openSavedDocument("home/demo.bas", "old\n");
         editor().selectAll();
         QTest::keyClicks(&editor(), "new text");
         QVERIFY(editor().isModified());
@@ -289,7 +290,7 @@ private slots:
     {
         start();
         const std::string tool = writeTool("program/tools/vornicbasic.exe");
-        form().State.InterpreterPath = tool;
+        form().setToolPath(TForm1::Tool::Interpreter, tool);
         {
             ModalAnswerer answerer;
             // Untitled, even when modified.
@@ -300,13 +301,19 @@ private slots:
         }
         // Named, not modified, but gone from the disk.
         editor().clearText();
-        const std::string document = openDocument("home/gone.bas", "1\n");
-        ModalAnswerer answerer;
+        const std::string document = openSavedDocument("home/gone.bas", "1\n");
         const std::string workingDir = currentDirectory();
         ::unlink(document.c_str());
-        pressF5();
+        {
+            ModalAnswerer answerer;
+            pressF5();
+            QVERIFY(answerer.seen.isEmpty());
+        }
         // A directory of that name.
-        form().State.CurrentFile = sandbox_->makeDirectory("home/dir.bas");
+        const std::string replaced = openSavedDocument("home/dir.bas", "1\n");
+        ::unlink(replaced.c_str());
+        sandbox_->makeDirectory("home/dir.bas");
+        ModalAnswerer answerer;
         pressF5();
         QVERIFY(!isExistingFile(directoryPart(tool) + "args"));
         QCOMPARE(currentDirectory(), workingDir);
@@ -317,14 +324,17 @@ private slots:
     void runFailures()
     {
         start();
-        const std::string document = openDocument("home/demo.bas", "1\n");
+        const std::string document = openSavedDocument("home/demo.bas", "1\n");
+        // A run that worked, whose output the failures below leave as it is.
+        form().setToolPath(TForm1::Tool::Interpreter, writeTool("tools/previous.sh", "#!/bin/sh\nprintf previous\n"));
+        pressF5();
+        QCOMPARE(form().state().LastToolOutput, std::string("previous\r\n"));
+        QCOMPARE(memo(), std::string("previous\r\n"));
         const std::string startDir = currentDirectory();
-        form().Memo1->appendBytes("kept");
-        form().State.LastToolOutput = "previous";
         ModalAnswerer answerer;
 
         // The tool's directory has gone: nothing starts, nothing changes.
-        form().State.InterpreterPath = sandbox_->root() + "removed/vornicbasic.exe";
+        form().setToolPath(TForm1::Tool::Interpreter, sandbox_->root() + "removed/vornicbasic.exe");
         answerer.pressButton(QMessageBox::Ok);
         pressF5();
         QVERIFY(answerer.waitUntilAnswered());
@@ -345,21 +355,21 @@ private slots:
             {"", "Failed to execute  \"" + document + "\" : 2"},
         };
         for (const Case& failing : cases) {
-            form().State.InterpreterPath = failing.tool;
+            form().setToolPath(TForm1::Tool::Interpreter, failing.tool);
             answerer.pressButton(QMessageBox::Ok);
             pressF5();
             QVERIFY(answerer.waitUntilAnswered());
             QCOMPARE(answerer.seen.back().text, errorText(failing.message));
         }
         QCOMPARE(currentDirectory(), sandbox_->root() + "tools/"); // changed before the start failed
-        form().State.BinderPath.clear();
+        form().setToolPath(TForm1::Tool::Binder, {});
         answerer.pressButton(QMessageBox::Ok);
         pressF7();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(answerer.seen.back().text, errorText("Failed to execute  \"\" \"" + document + "\" \"" +
                                                       executablePath(document) + "\" : 2"));
-        QCOMPARE(memo(), std::string("kept"));
-        QCOMPARE(form().State.LastToolOutput, std::string("previous"));
+        QCOMPARE(memo(), std::string("previous\r\n"));
+        QCOMPARE(form().state().LastToolOutput, std::string("previous\r\n"));
         QVERIFY(answerer.unexpected.isEmpty());
     }
 
@@ -378,25 +388,25 @@ private slots:
         start();
         const std::string binder = writeTool("program/my tools/binder.exe");
         sandbox_->writeFile("program/my tools/stdout", "bound\n");
-        form().State.BinderPath = binder;
-        form().State.VexaBinderPath = withVexaBinder ? sandbox_->programDir() + "my tools/vexabinder.exe" : "";
-        const std::string document = openDocument("home/" + name.toStdString(), "1\n");
+        form().setToolPath(TForm1::Tool::Binder, binder);
+        form().setToolPath(TForm1::Tool::VexaBinder, withVexaBinder ? sandbox_->programDir() + "my tools/vexabinder.exe" : "");
+        const std::string document = openSavedDocument("home/" + name.toStdString(), "1\n");
         QTest::keyClicks(&editor(), "unsaved ");
-        form().Memo1->appendBytes("earlier\r\n");
+        ui(form()).Memo1->appendBytes("earlier\r\n");
 
         pressF7();
         const std::string directory = sandbox_->homeDir();
         const std::string stem = name == "demo" ? "" : name.left(name.size() - 4).toStdString();
         QCOMPARE(besideTool(binder, "args"),
-                 "[" + form().State.VexaBinderPath + "]\n[" + document + "]\n[" + directory + stem + ".exe]\n");
+                 "[" + form().state().VexaBinderPath + "]\n[" + document + "]\n[" + directory + stem + ".exe]\n");
         QCOMPARE(currentDirectory(), sandbox_->programDir() + "my tools/");
         QCOMPARE(memo(), std::string("earlier\r\nbound\r\n"));
         QVERIFY(editor().isModified()); // never saved
         QCOMPARE(readFileBytes(document), std::string("1\n"));
-        form().menuCompile->setEnabled(true);
-        form().menuCompile->trigger();
-        form().speedCompile->setEnabled(true);
-        form().speedCompile->click();
+        ui(form()).menuCompile->setEnabled(true);
+        ui(form()).menuCompile->trigger();
+        ui(form()).speedCompile->setEnabled(true);
+        ui(form()).speedCompile->click();
         QCOMPARE(memo(), std::string("earlier\r\nbound\r\nbound\r\nbound\r\n"));
     }
 
@@ -410,8 +420,8 @@ echo $! > "$(dirname "$0")/child"
 wait
 echo never
 )");
-        form().State.InterpreterPath = tool;
-        openDocument("home/loop.bas", "1 GOTO 1\n");
+        form().setToolPath(TForm1::Tool::Interpreter, tool);
+        openSavedDocument("home/loop.bas", "1 GOTO 1\n");
         form().show();
         ModalAnswerer answerer;
         QString message;
@@ -437,7 +447,7 @@ echo never
 
         // A run that ends by itself while the box is up closes the box.
         const std::string slow = writeTool("program/slow.exe", "#!/bin/sh\nsleep 1\necho done\n");
-        form().State.InterpreterPath = slow;
+        form().setToolPath(TForm1::Tool::Interpreter, slow);
         answerer.then([](QWidget*) {}); // left alone
         pressF5();
         QVERIFY(answerer.waitUntilAnswered());
@@ -458,8 +468,8 @@ echo before
 setsid sh -c 'echo $$ > "$0/daemon"; exec sleep 40' "$(dirname "$0")" &
 while [ ! -s "$(dirname "$0")/daemon" ]; do sleep 0.01; done
 )sh");
-        form().State.InterpreterPath = tool;
-        openDocument("home/daemon.bas", "1\n");
+        form().setToolPath(TForm1::Tool::Interpreter, tool);
+        openSavedDocument("home/daemon.bas", "1\n");
         form().show();
         ModalAnswerer answerer;
         QElapsedTimer sinceStop;
@@ -480,7 +490,7 @@ while [ ! -s "$(dirname "$0")/daemon" ]; do sleep 0.01; done
         ::kill(daemon, SIGKILL);
         QVERIFY2(stopToEnd < 500, std::to_string(stopToEnd).c_str());
         QCOMPARE(memo(), std::string("before\r\n"));
-        QCOMPARE(form().State.LastToolOutput, std::string("before\r\n"));
+        QCOMPARE(form().state().LastToolOutput, std::string("before\r\n"));
     }
 
     void endToEndWithYabasic()
@@ -488,7 +498,7 @@ while [ ! -s "$(dirname "$0")/daemon" ]; do sleep 0.01; done
         if (!isExistingFile("/usr/bin/yabasic"))
             QSKIP("yabasic is not installed (scripts/install-dependencies.sh installs it)");
         start();
-        const std::string document = openDocument("home/hello.bas", "print \"Hello from BASIC\"\n"
+        const std::string document = openSavedDocument("home/hello.bas", "print \"Hello from BASIC\"\n"
                                                                     "for i = 1 to 3\n"
                                                                     "  print i * i\n"
                                                                     "next i\n");
@@ -499,10 +509,10 @@ while [ ! -s "$(dirname "$0")/daemon" ]; do sleep 0.01; done
         paths().btnPath->click();
         QVERIFY(answerer.waitUntilAnswered());
         paths().btnBack->click();
-        QVERIFY(form().menuRunApp->isEnabled());
+        QVERIFY(ui(form()).menuRunApp->isEnabled());
         pressF5();
         QCOMPARE(memo(), std::string("Hello from BASIC\r\n1\r\n4\r\n9\r\n"));
-        QCOMPARE(form().State.CurrentFile, document);
+        QCOMPARE(ui(form()).currentFile(), document);
     }
 
     void pathsWindowShowsFoundTools()
@@ -528,14 +538,14 @@ while [ ! -s "$(dirname "$0")/daemon" ]; do sleep 0.01; done
             paths().Edit1->setText(QStringLiteral("/typed"));
             w->close(); // the close box takes nothing over
         });
-        form().menuOptions->trigger();
+        ui(form()).menuOptions->trigger();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(first, QString::fromStdString(interpreter));
         QCOMPARE(second, QString()); // binder not found
         QCOMPARE(third, QString::fromStdString(vexa));
         QCOMPARE(focused, paths().Edit1);
-        QCOMPARE(form().State.InterpreterPath, interpreter);
-        QVERIFY(!form().speedCompile->isEnabled());
+        QCOMPARE(form().state().InterpreterPath, interpreter);
+        QVERIFY(!ui(form()).speedCompile->isEnabled());
 
         // The tab order.
         QList<QWidget*> order{paths().Edit1};
@@ -556,8 +566,8 @@ while [ ! -s "$(dirname "$0")/daemon" ]; do sleep 0.01; done
         // Typed text is not taken over while no interpreter is known.
         paths().Edit1->setText(QStringLiteral("/typed/interpreter"));
         paths().btnBack->click();
-        QCOMPARE(form().State.InterpreterPath, std::string());
-        QVERIFY(!form().speedRunApp->isEnabled());
+        QCOMPARE(form().state().InterpreterPath, std::string());
+        QVERIFY(!ui(form()).speedRunApp->isEnabled());
 
         // Cancelling the dialog while none is known: no directory change, the field emptied.
         paths().show();
@@ -574,14 +584,14 @@ while [ ! -s "$(dirname "$0")/daemon" ]; do sleep 0.01; done
         answerer.then([&](QWidget* w) { acceptFileDialog(qobject_cast<QFileDialog*>(w), QString::fromStdString(interpreter)); });
         paths().btnPath->click();
         QVERIFY(answerer.waitUntilAnswered());
-        QCOMPARE(form().State.InterpreterPath, interpreter);
+        QCOMPARE(form().state().InterpreterPath, interpreter);
         QCOMPARE(currentDirectory(), sandbox_->root() + "tools/");
         QCOMPARE(paths().Edit1->text(), QString::fromStdString(interpreter));
         paths().btnBack->click();
-        QVERIFY(!form().speedRunApp->isEnabled());
+        QVERIFY(!ui(form()).speedRunApp->isEnabled());
 
         // Cancelling while one is known: its directory made current, the field shows it again.
-        setCurrentDirectory(startDir);
+        QDir::setCurrent(QString::fromStdString(startDir));
         paths().show();
         paths().Edit1->setText(QStringLiteral("typed"));
         answerer.chooseFile(QString());
@@ -601,40 +611,53 @@ while [ ! -s "$(dirname "$0")/daemon" ]; do sleep 0.01; done
         paths().btnBinder->click();
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(answerer.seen.back().objectName, QStringLiteral("ExeDialog"));
-        QCOMPARE(form().State.BinderPath, binder);
-        QCOMPARE(form().State.VexaBinderPath, vexa);
+        QCOMPARE(form().state().BinderPath, binder);
+        QCOMPARE(form().state().VexaBinderPath, vexa);
 
-        // With a document: Done takes over the typed paths and enables both commands.
-        form().State.CurrentFile = sandbox_->writeFile("home/demo.bas", "1\n");
+        // With a document named and Run and Make off (no tools beside the program), the
+        // paths chosen with "..." count at once, and Done enables both commands and takes
+        // over the typed paths.
+        const std::string document = sandbox_->writeFile("home/demo.bas", "1\n");
+        const auto restartWithDocumentAndTools = [&] {
+            windows_ = std::make_unique<EditorWindows>(sandbox_->environment({document}));
+            QVERIFY(!ui(form()).speedRunApp->isEnabled() && !ui(form()).speedCompile->isEnabled());
+            paths().show();
+            for (auto [button, tool] : {std::pair{paths().btnPath, interpreter}, std::pair{paths().btnMakeexe, binder}}) {
+                answerer.then([tool = tool](QWidget* w) { acceptFileDialog(qobject_cast<QFileDialog*>(w), QString::fromStdString(tool)); });
+                button->click();
+                QVERIFY(answerer.waitUntilAnswered());
+            }
+            QVERIFY(!ui(form()).speedRunApp->isEnabled() && !ui(form()).speedCompile->isEnabled());
+        };
+        restartWithDocumentAndTools();
         paths().Edit1->setText(QStringLiteral("/typed/interpreter"));
         paths().Edit2->setText(QStringLiteral("/typed/binder"));
         paths().Edit3->setText(QStringLiteral("/typed/vexabinder"));
         paths().btnBack->click();
         QVERIFY(!paths().isVisible());
-        QCOMPARE(form().State.InterpreterPath, std::string("/typed/interpreter"));
-        QCOMPARE(form().State.BinderPath, std::string("/typed/binder"));
-        QCOMPARE(form().State.VexaBinderPath, vexa);
-        QVERIFY(form().speedRunApp->isEnabled() && form().menuRunApp->isEnabled());
-        QVERIFY(form().speedCompile->isEnabled() && form().menuCompile->isEnabled());
+        QCOMPARE(form().state().InterpreterPath, std::string("/typed/interpreter"));
+        QCOMPARE(form().state().BinderPath, std::string("/typed/binder"));
+        QCOMPARE(form().state().VexaBinderPath, std::string());
+        QVERIFY(ui(form()).speedRunApp->isEnabled() && ui(form()).menuRunApp->isEnabled());
+        QVERIFY(ui(form()).speedCompile->isEnabled() && ui(form()).menuCompile->isEnabled());
 
-        // Done with an empty first field: Run enabled, the path emptied, the binder untouched.
-        form().NewDocument();
-        form().State.CurrentFile = sandbox_->homeDir() + "demo.bas";
-        paths().show();
+        // Done with an empty first field: Run enabled, the path emptied, and Make, which
+        // then sees no interpreter, neither enabled nor its path taken over.
+        restartWithDocumentAndTools();
         paths().Edit1->clear();
         paths().Edit2->setText(QStringLiteral("/not/taken"));
         paths().btnBack->click();
-        QCOMPARE(form().State.InterpreterPath, std::string());
-        QVERIFY(form().speedRunApp->isEnabled());
-        QVERIFY(!form().speedCompile->isEnabled());
-        QCOMPARE(form().State.BinderPath, std::string("/typed/binder"));
+        QCOMPARE(form().state().InterpreterPath, std::string());
+        QVERIFY(ui(form()).speedRunApp->isEnabled());
+        QVERIFY(!ui(form()).speedCompile->isEnabled());
+        QCOMPARE(form().state().BinderPath, binder);
         QVERIFY(answerer.unexpected.isEmpty());
     }
 
     void pathsWindowReportsAVanishedDirectory()
     {
         start();
-        form().State.InterpreterPath = sandbox_->root() + "gone/vornicbasic.exe";
+        form().setToolPath(TForm1::Tool::Interpreter, sandbox_->root() + "gone/vornicbasic.exe");
         paths().show();
         paths().Edit1->setText(QStringLiteral("typed"));
         ModalAnswerer answerer;

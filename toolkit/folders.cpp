@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/folders.h"
 
-#include "toolkit/failure.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -74,13 +73,4 @@ std::string currentDirectory()
         buffer.resize(buffer.size() * 2);
     }
     return withTrailingDelimiter(buffer.data());
-}
-
-void setCurrentDirectory(const std::string& directory)
-{
-    if (::chdir(directory.c_str()) == 0)
-        return;
-    if (errno == ENOENT || errno == ENOTDIR)
-        throw Failure("Invalid filename");
-    throw Failure(std::string("Unable to change to directory \"") + directory + "\": " + std::strerror(errno));
 }

@@ -26,7 +26,3 @@ std::string stateDirectory(const std::string& applicationName);
 
 // The process's current directory.
 std::string currentDirectory();
-
-// Makes a directory the process's current directory. Throws Failure ("Invalid
-// filename" for a directory that does not exist).
-void setCurrentDirectory(const std::string& directory);

@@ -3,13 +3,13 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QItemSelectionModel>
 #include <QApplication>
-#include <QEvent>
 #include <QColorDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -121,7 +121,7 @@ void ModalAnswerer::cancelInput()
     });
 }
 
-void ModalAnswerer::chooseColor(const QColor& colour, QColor* opened)
+void ModalAnswerer::chooseColour(const QColor& colour, QColor* opened)
 {
     then([colour, opened](QWidget* w) {
         auto* dialog = expected<QColorDialog>(w);

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QColor>
+#include <QElapsedTimer>
+#include <QFont>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QColor>
-#include <QElapsedTimer>
-#include <QFont>
 #include <QTimer>
 
 #include <deque>
@@ -61,7 +61,7 @@ public:
     void cancelInput();
     // A QColorDialog or QFontDialog, answered with OK and a choice; the colour or font
     // the dialog opened with is kept in `opened` when a pointer is given.
-    void chooseColor(const QColor& colour, QColor* opened = nullptr);
+    void chooseColour(const QColor& colour, QColor* opened = nullptr);
     void chooseFont(const QFont& font, QFont* opened = nullptr);
 
     // Every modal window answered so far, expected or not, in order of appearance.

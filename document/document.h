@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "toolkit/file_identity.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class AbandonedJournal;
+class QTimer;
+class RecoveryJournal;
+class SourceEditor;
+struct RecoveredWork;
+
+// The open document: the text in the source editor it fills, the file it belongs to
+// (its path, and the file's identity and checksum as loaded or last saved here), and the
+// recovery journal that keeps typed work until it is saved. Windows ask the questions;
+// the document only loads, saves and keeps.
+class Document : public QObject {
+    Q_OBJECT
+
+public:
+    Document(SourceEditor* editor, QObject* parent = nullptr);
+    // Typed work that is not saved stays in its journal.
+    ~Document() override;
+
+    // The document's file; empty while the document is untitled.
+    const std::string& currentFile() const { return path_; }
+    // Whether the text differs from its file: edited since it was loaded or saved, or
+    // recovered work not saved yet.
+    bool isModified() const;
+    // The changes are given up: the text counts as its file's until the next edit.
+    void markUnmodified();
+
+    // Replaces the text with a file's bytes and becomes that file. Throws Failure when
+    // the file cannot be read: when nothing of it could be, the document is as it was;
+    // when reading failed part-way, the document is empty and untitled.
+    void open(const std::string& path);
+
+    enum class OutsideChange { Refuse, Overwrite };
+    enum class SaveOutcome { Saved, ChangedOnDisk };
+    // Writes the text to a file, replacing it atomically; the text is then saved and,
+    // under a new name, the document becomes that file. The document's own file, when
+    // another program changed it since it was loaded or saved here, is written over
+    // only with Overwrite: else nothing is written and ChangedOnDisk comes back. Throws
+    // Failure when the file cannot be written; the document is then as it was.
+    SaveOutcome save(const std::string& path, OutsideChange outsideChange = OutsideChange::Refuse);
+
+    // Empties the text: an untitled document, nothing to recover.
+    void clear();
+
+    // Takes over work recovered from a journal: its text, modified, its file, and the
+    // journal itself, which goes on keeping the typing.
+    void adopt(AbandonedJournal journal, const RecoveredWork& work);
+
+    // Writes typed work that is not saved to its journal and waits until it is on disk:
+    // the program is about to end without asking.
+    void keepUnsavedWork();
+    // The work is saved or given up: its journal goes.
+    void forgetUnsavedWork();
+
+signals:
+    // The document is now this file (empty: untitled): after open, clear, adopt, and a
+    // save under another name.
+    void currentFileChanged(const std::string& path);
+    // Typed work cannot be kept for recovery (the reason given).
+    void journalProblem(const std::string& reason);
+
+private:
+    // The document's file as it was when loaded or last saved here.
+    struct DiskState {
+        std::string path;
+        FileIdentity identity;
+        std::uint32_t checksum; // CRC-32C of its bytes
+    };
+
+    // Becoming a file: the one place where the document's file changes.
+    void setCurrentFile(const std::string& path, std::optional<DiskState> disk);
+
+    // The journal: begun before the first edit, fed every edit, written soon after
+    // typing stops and at least every second, and removed once the work is safe.
+    void connectJournal();
+    void startJournal();
+    void journalEdited();
+    void flushJournal();
+    void endJournal();
+
+    SourceEditor* editor_;
+    std::string path_;
+    std::optional<DiskState> disk_;
+    bool recovered_ = false; // recovered text that no file holds
+
+    std::unique_ptr<RecoveryJournal> journal_;
+    bool journalFailed_ = false; // no journal until the next document
+    QTimer* journalTimer_ = nullptr;
+    QElapsedTimer sinceJournalFlush_;
+};

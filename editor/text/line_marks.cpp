@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editor/text/line_marks.h"
+
+#include <algorithm>
+
+namespace {
+
+bool lineLess(const std::pair<long, std::uint8_t>& mark, long line)
+{
+    return mark.first < line;
+}
+
+} // namespace
+
+std::vector<std::pair<long, std::uint8_t>>::iterator LineMarks::find(long line)
+{
+    return std::lower_bound(marks_.begin(), marks_.end(), line, lineLess);
+}
+
+std::uint8_t LineMarks::flags(long line) const
+{
+    const auto found = std::lower_bound(marks_.begin(), marks_.end(), line, lineLess);
+    return found != marks_.end() && found->first == line ? found->second : 0;
+}
+
+void LineMarks::set(long first, long last, std::uint8_t flags)
+{
+    auto at = find(first);
+    for (long line = first; line <= last; ++line) {
+        if (at != marks_.end() && at->first == line) {
+            at->second |= flags;
+        } else {
+            at = marks_.insert(at, {line, flags});
+        }
+        if (flags & Modified)
+            at->second &= static_cast<std::uint8_t>(~Saved);
+        ++at;
+    }
+}
+
+void LineMarks::clear(long line, std::uint8_t flags)
+{
+    const auto at = find(line);
+    if (at == marks_.end() || at->first != line)
+        return;
+    at->second &= static_cast<std::uint8_t>(~flags);
+    if (at->second == 0)
+        marks_.erase(at);
+}
+
+void LineMarks::clearAll(std::uint8_t flags)
+{
+    for (auto& mark : marks_)
+        mark.second &= static_cast<std::uint8_t>(~flags);
+    std::erase_if(marks_, [](const auto& mark) { return mark.second == 0; });
+}
+
+void LineMarks::markSaved()
+{
+    for (auto& mark : marks_)
+        if (mark.second & Modified)
+            mark.second = static_cast<std::uint8_t>((mark.second & ~Modified) | Saved);
+}
+
+void LineMarks::linesInserted(long line, long count)
+{
+    if (count <= 0)
+        return;
+    for (auto at = std::upper_bound(marks_.begin(), marks_.end(), line,
+                                    [](long l, const auto& mark) { return l < mark.first; });
+         at != marks_.end(); ++at)
+        at->first += count;
+}
+
+void LineMarks::linesJoined(long line, long count)
+{
+    if (count <= 0)
+        return;
+    auto begin = std::upper_bound(marks_.begin(), marks_.end(), line, [](long l, const auto& mark) { return l < mark.first; });
+    auto end = std::lower_bound(begin, marks_.end(), line + count + 1, lineLess);
+    std::uint8_t merged = 0;
+    for (auto at = begin; at != end; ++at)
+        merged |= at->second;
+    for (auto at = end; at != marks_.end(); ++at)
+        at->first -= count;
+    marks_.erase(begin, end);
+    if (merged)
+        set(line, line, merged);
+}
+
+std::vector<long> LineMarks::linesWith(std::uint8_t flags) const
+{
+    std::vector<long> lines;
+    for (const auto& mark : marks_)
+        if ((mark.second & flags) == flags)
+            lines.push_back(mark.first);
+    return lines;
+}
+
+std::vector<std::pair<long, std::uint8_t>> LineMarks::range(long first, long last) const
+{
+    const auto begin = std::lower_bound(marks_.begin(), marks_.end(), first, lineLess);
+    const auto end = std::lower_bound(begin, marks_.end(), last + 1, lineLess);
+    return {begin, end};
+}

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Running a script with the interpreter and making an executable with the binder.
+#include "main_window/unit1.h"
+
+#include "document/document.h"
+#include "editor/output_pane.h"
+#include "toolkit/file_bytes.h"
+#include "toolkit/gui/stop_box.h"
+#include "toolkit/native_string.h"
+#include "toolkit/working_directory.h"
+#include "tools/tool_output.h"
+#include "tools/tool_process.h"
+
+#include <QFileInfo>
+
+#include <chrono>
+
+namespace {
+
+// How long a run may keep the window frozen before the Stop box appears.
+constexpr std::chrono::milliseconds StopBoxDelay{500};
+
+} // namespace
+
+void TForm1::RunScript()
+{
+    // A failed write ends the command here; so does keeping a file another program changed.
+    const std::string& document = document_->currentFile();
+    if (document_->isModified() && !document.empty() && !saveUnderCurrentName())
+        return;
+    if (!isExistingFile(document))
+        return;
+    RunTool(State.InterpreterPath, scriptCommand(State.InterpreterPath, document));
+}
+
+void TForm1::MakeExecutable()
+{
+    // The binder works on the file as last saved; nothing is saved here.
+    const std::string& document = document_->currentFile();
+    if (!isExistingFile(document))
+        return;
+    RunTool(State.BinderPath, binderCommand(State.BinderPath, State.VexaBinderPath, document, executablePath(document)));
+}
+
+void TForm1::RunTool(const std::string& toolPath, const ToolCommand& command)
+{
+    enterToolDirectory(toolPath); // "Invalid filename" when it is gone; nothing started
+
+    ToolProcess process(command); // throws "Failed to execute ..." when it cannot start
+    if (!process.waitForEnd(StopBoxDelay)) {
+        // The window keeps repainting and takes no commands while the box is up.
+        StopBox box(this, QFileInfo(pathToQt(toolPath)).fileName(), [&process] { process.stop(); });
+        process.notifyOnEnd([&box] { QMetaObject::invokeMethod(&box, [&box] { box.finish(); }, Qt::QueuedConnection); });
+        box.exec();
+    }
+
+    // The collected blocks go back to the system while they are converted.
+    State.LastToolOutput = toolOutputText(process.takeOutput());
+    if (!State.LastToolOutput.empty())
+        Memo1->appendBytes(State.LastToolOutput);
+}
