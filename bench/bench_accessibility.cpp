@@ -9,6 +9,7 @@
 //   bench_accessibility delete FILE on|off      select all, delete, undo
 // It is turned on as Qt's activation observer would; the offscreen platform has no bridge,
 // so what Qt would then send over D-Bus is not in the figures, only what the editor does.
+#include "document/document.h"
 #include "editor/accessible_views.h"
 #include "editor/basic_highlighter.h"
 #include "editor/source_editor.h"
@@ -89,7 +90,8 @@ int main(int argc, char** argv)
     BasicHighlighter highlighter(&editor, keywords);
     editor.resize(809, 457);
     editor.show();
-    editor.loadFile(argv[2]);
+    Document document(&editor);
+    document.open(argv[2]);
     settle(editor);
 
     if (mode == "index") {

@@ -6,6 +6,7 @@
 // document through the editor against Scintilla's own FreeBASIC lexer in the same
 // editor; (c) after opening the document, Ctrl+End until the last screen is drawn.
 #include "colouring/basic_scanner.h"
+#include "document/document.h"
 #include "editor/basic_highlighter.h"
 #include "editor/source_editor.h"
 #include "toolkit/file_bytes.h"
@@ -77,7 +78,8 @@ int main(int argc, char** argv)
     fresh.resize(809, 457);
     fresh.show();
     BasicHighlighter freshHighlighter(&fresh, keywords);
-    fresh.loadFile(argv[1]);
+    Document freshDocument(&fresh);
+    freshDocument.open(argv[1]);
     fresh.viewport()->repaint();
     QElapsedTimer timer;
     timer.start();

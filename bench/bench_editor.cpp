@@ -9,6 +9,7 @@
 //       key's own cost is measured apart too (work a view leaves for later is then not
 //       counted: ours follows the caret after the key event).
 // Prints one line of key=value figures.
+#include "document/document.h"
 #include "editor/source_editor.h"
 
 #include "bench_support.h"
@@ -96,8 +97,11 @@ int main(int argc, char** argv)
 
     QElapsedTimer timer;
     timer.start();
-    if (ours)
-        static_cast<SourceEditor*>(editor.get())->loadFile(path);
+    std::unique_ptr<Document> document;
+    if (ours) {
+        document = std::make_unique<Document>(static_cast<SourceEditor*>(editor.get()));
+        document->open(path);
+    }
     else
         bareLoad(*editor, path);
     editor->viewport()->repaint();

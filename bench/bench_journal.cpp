@@ -10,6 +10,7 @@
 #include "app/editor_windows.h"
 #include "document/journal/journal_reader.h"
 #include "document/journal/recovery_journal.h"
+#include "document/document.h"
 #include "editor/basic_highlighter.h"
 #include "editor/source_editor.h"
 #include "main_window/unit1.h"
@@ -149,7 +150,7 @@ int recover(const std::string& file, int edits)
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer timer;
         timer.start();
-        editor.loadFile(file);
+        Document(&editor).open(file);
         editor.viewport()->repaint();
         opens.push_back(timer.nsecsElapsed() / 1e9);
 
@@ -159,7 +160,7 @@ int recover(const std::string& file, int edits)
         ::close(fd);
         if (read.outcome != JournalOutcome::Recovered)
             return 1;
-        editor.loadUnsaved(read.work.text);
+        editor.loadParts(read.work.text);
         editor.viewport()->repaint();
         recoveries.push_back(timer.nsecsElapsed() / 1e9);
     }
