@@ -7,7 +7,9 @@
 #include "main_window/unit1.h"
 #include "main_window_ui.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -98,6 +100,11 @@ inline void answerNextFileDialog(const std::string& path)
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             std::abort();
+        // A file still selected in the list (Save as selects the document's) would win
+        // over the typed name.
+        for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+            if (view->selectionModel())
+                view->selectionModel()->clearSelection();
         if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
             field->setText(QString::fromStdString(path));
         QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
