@@ -8,6 +8,7 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +20,10 @@ int main(int argc, char* argv[])
         std::fputs((asked.help ? helpText(directoryPart(runningProgramPath())) : versionText()).c_str(), stdout);
         return 0;
     }
+
+    // A file-size limit (ulimit -f) makes a write that goes past it fail with EFBIG, told
+    // as the failed write it is, rather than end the program with the unsaved work.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     // Qt takes its own options (-platform, -style, ...) out of argv here.
     QApplication application(argc, argv);

@@ -79,6 +79,9 @@ private:
         std::uint32_t checksum; // CRC-32C of its bytes
     };
 
+    // Whether another program changed the file since it was loaded or saved here: its
+    // identity differs, or (for a file of a few MiB at most) its bytes do.
+    static bool changedOnDisk(const DiskState& disk);
     // Becoming a file: the one place where the document's file changes.
     void setCurrentFile(const std::string& path, std::optional<DiskState> disk);
 

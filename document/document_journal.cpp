@@ -3,6 +3,7 @@
 // editor ending without saving it (a crash, a kill, a logout, a power cut).
 #include "document/document.h"
 
+#include "document/journal/journal_directory.h"
 #include "document/journal/recovery_journal.h"
 #include "editor/source_editor.h"
 #include "toolkit/failure.h"
@@ -81,6 +82,10 @@ void Document::flushJournal()
         return;
     editor_->reportEdits();
     journal_->flush();
+    // The document's file changed before it could be kept as the journal's base: the
+    // text itself is kept whole instead.
+    if (journal_->wantsSnapshot())
+        journal_->snapshot(std::string(editor_->textView()));
     sinceJournalFlush_.start();
     const std::string problem = journal_->lastError();
     if (!problem.empty())

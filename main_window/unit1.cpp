@@ -95,6 +95,11 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     // status bar around it is the "Status line".
     statusText_->setAccessibleDescription(QStringLiteral("Status line"));
     StatusBar1->addWidget(statusText_, 1);
+    // Told there, once a run, when typed work cannot be kept for recovery.
+    journalWarning_ = new QLabel(StatusBar1);
+    journalWarning_->setObjectName(QStringLiteral("journalWarning"));
+    journalWarning_->hide();
+    StatusBar1->addPermanentWidget(journalWarning_);
     setStatusBar(StatusBar1);
 
     createMenus();

@@ -156,6 +156,7 @@ private:
     OutputPane* Memo1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* statusText_ = nullptr;
+    QLabel* journalWarning_ = nullptr;
 
     // Main menu.
     QMenu* menuFile = nullptr;

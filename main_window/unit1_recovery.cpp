@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's side of unsaved work kept for recovery: offering back the work of
-// editors that ended without saving it, and telling of a journal that cannot be kept.
+// editors that ended without saving it, and telling of work that cannot be kept.
 #include "main_window/unit1.h"
 
 #include "document/document.h"
 #include "document/journal/abandoned_journals.h"
-#include "document/journal/recovery_journal.h"
+#include "document/journal/journal_directory.h"
+#include "toolkit/displayable_text.h"
 #include "toolkit/gui/message_boxes.h"
 
 #include <QDateTime>
+#include <QLabel>
+#include <QStatusBar>
 
 namespace {
 
@@ -17,35 +20,95 @@ std::string timeText(std::int64_t milliseconds)
     return QDateTime::fromMSecsSinceEpoch(milliseconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
 }
 
+std::string documentName(const std::string& path)
+{
+    return path.empty() ? std::string("an untitled document") : "\"" + displayableText(path) + "\"";
+}
+
+// Journals that could not be used, told in one message however many there are.
+struct Unusable {
+    std::vector<std::string> asideUnreadable; // where each was set aside
+    std::vector<std::pair<std::string, std::string>> asideBaseLost; // document, where set aside
+    std::vector<std::string> refused;         // why each was not read
+
+    std::string message(const std::string& directory) const
+    {
+        const std::size_t aside = asideUnreadable.size() + asideBaseLost.size();
+        std::string text;
+        if (aside == 1 && asideBaseLost.size() == 1) {
+            text = "Unsaved changes to " + documentName(asideBaseLost.front().first) +
+                   " cannot be recovered: the file was changed before they were kept. "
+                   "The recovery file was set aside as " + displayableText(asideBaseLost.front().second) + ".";
+        } else if (aside == 1) {
+            text = "A recovery file cannot be read and was set aside as " + displayableText(asideUnreadable.front()) + ".";
+        } else if (aside > 1) {
+            text = std::to_string(aside) + " recovery files cannot be used and were set aside in " +
+                   displayableText(directory) + " (their names now end in \".unreadable\").";
+            constexpr std::size_t Named = 5;
+            for (std::size_t i = 0; i < asideBaseLost.size() && i < Named; ++i)
+                text += (i == 0 ? "\r\nUnsaved changes that cannot be recovered, as the file was changed before they were kept: "
+                                : ", ") + documentName(asideBaseLost[i].first);
+            if (asideBaseLost.size() > Named)
+                text += " and " + std::to_string(asideBaseLost.size() - Named) + " more";
+        }
+        if (!refused.empty()) {
+            if (!text.empty())
+                text += "\r\n";
+            text += refused.size() == 1 ? "A recovery file was not read: " + displayableText(refused.front()) + "."
+                                        : std::to_string(refused.size()) + " recovery files were not read: they are links, "
+                                          "belong to another user or can be written by others (the first: " +
+                                              displayableText(refused.front()) + ").";
+        }
+        return text;
+    }
+};
+
 } // namespace
 
 void TForm1::reportJournalProblem(const std::string& reason)
 {
+    // Said once a run, beside the status line: a box would take the keys typed next.
     if (journalProblemShown_)
         return;
     journalProblemShown_ = true;
-    showInformation(this, "Unsaved work cannot be kept for recovery after a crash.\r\n" + reason +
-                              "\r\nEditing goes on; save your work often.");
+    const QString text = QStringLiteral("Unsaved work is not kept for recovery after a crash: save often.");
+    journalWarning_->setText(text);
+    journalWarning_->setToolTip(QString::fromStdString(displayableText(reason)));
+    journalWarning_->setAccessibleName(text);
+    journalWarning_->setAccessibleDescription(QString::fromStdString(displayableText(reason)));
+    journalWarning_->show();
 }
 
 bool TForm1::offerRecoveredWork()
 {
+    const std::string directory = recoveryDirectory();
+    const FoundJournals found = findJournals(directory);
+    if (!found.refused.empty()) {
+        showInformation(this, "Unsaved work of earlier runs was not looked for: the folder " + displayableText(found.refused) +
+                                  ".");
+        return false;
+    }
+    Unusable unusable;
     bool recovered = false;
-    for (const std::string& path : findJournals(recoveryDirectory())) {
-        std::optional<AbandonedJournal> journal = AbandonedJournal::lock(path);
-        if (!journal)
+    for (const std::string& path : found.paths) {
+        LockedJournal locked = AbandonedJournal::lock(path);
+        if (!locked.refused.empty())
+            unusable.refused.push_back(locked.refused);
+        if (!locked.journal)
             continue;
-        const JournalRead read = journal->read();
+        AbandonedJournal& journal = *locked.journal;
+        const JournalRead read = journal.read();
+        if (read.outcome == JournalOutcome::Empty) {
+            journal.remove(); // nothing was kept in it
+            continue;
+        }
         if (read.outcome != JournalOutcome::Recovered) {
-            // Kept aside under another name, so that it is reported once.
-            const std::string aside = journal->setAside();
-            const std::string document =
-                read.work.base.documentPath.empty() ? std::string("an untitled document") : "\"" + read.work.base.documentPath + "\"";
-            showInformation(this, read.outcome == JournalOutcome::BaseLost
-                                      ? "Unsaved changes to " + document +
-                                            " cannot be recovered: the file was changed before they were kept. "
-                                            "The recovery file was set aside as " + aside + "."
-                                      : "A recovery file cannot be read and was set aside as " + aside + ".");
+            // Kept aside under another name, so that it is told of once.
+            const std::string aside = journal.setAside();
+            if (read.outcome == JournalOutcome::BaseLost)
+                unusable.asideBaseLost.emplace_back(read.work.base.documentPath, aside);
+            else
+                unusable.asideUnreadable.push_back(aside);
             continue;
         }
         if (recovered)
@@ -53,18 +116,21 @@ bool TForm1::offerRecoveredWork()
         const RecoveredWork& work = read.work;
         std::string question = work.base.documentPath.empty()
                                    ? "An untitled document has unsaved work, last edited " + timeText(work.lastEdit) + "."
-                                   : "\"" + work.base.documentPath + "\" has unsaved changes, last edited " +
+                                   : documentName(work.base.documentPath) + " has unsaved changes, last edited " +
                                          timeText(work.lastEdit) + ".";
         if (work.fileChanged)
             question += "\r\nThe file was changed or removed since; the recovered text is offered as it was, "
                         "not merged with the file.";
         question += "\r\n\r\nRecover the unsaved work?";
         if (!askToRecover(this, question)) {
-            journal->remove();
+            journal.remove();
             continue;
         }
-        document_->adopt(std::move(*journal), work);
+        document_->adopt(std::move(journal), work);
         recovered = true;
     }
+    const std::string message = unusable.message(directory);
+    if (!message.empty())
+        showInformation(this, message);
     return recovered;
 }

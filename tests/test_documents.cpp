@@ -419,6 +419,8 @@ private slots:
         QTest::newRow("save, rewritten, no") << "save" << "rewrite" << false;
         QTest::newRow("save, rewritten, yes") << "save" << "rewrite" << true;
         QTest::newRow("save, same size, no") << "save" << "same size" << false;
+        QTest::newRow("save, same size and time put back, no") << "save" << "time put back" << false;
+        QTest::newRow("save, only touched: written without a question") << "save" << "touch" << true;
         QTest::newRow("save, replaced by a rename, no") << "save" << "replace" << false;
         QTest::newRow("save, removed: written without a question") << "save" << "remove" << true;
         QTest::newRow("save as the same file, no") << "save as" << "rewrite" << false;
@@ -452,13 +454,16 @@ private slots:
         const QMap<QString, QString> scripts{{"rewrite", "printf 'other bytes\\n' > \"$0\""},
                                              {"same size", "printf 'two\\n' > \"$0\""},
                                              {"replace", "printf 'new file\\n' > \"$0.new\" && mv \"$0.new\" \"$0\""},
-                                             {"remove", "rm \"$0\""}};
+                                             {"remove", "rm \"$0\""},
+                                             {"time put back", "touch -r \"$0\" \"$0.time\" && printf 'two\\n' > \"$0\" && "
+                                                               "touch -r \"$0.time\" \"$0\""},
+                                             {"touch", "touch -d '+1 hour' \"$0\""}};
         QCOMPARE(QProcess::execute(QStringLiteral("/bin/sh"), {"-c", scripts[change], QString::fromStdString(path)}), 0);
         const QByteArray outside = readAll(path);
 
         const QString question = QString::fromStdString("The file " + path +
                                                         " was changed by another program since it was opened. Replace it?");
-        const bool asks = change != "remove";
+        const bool asks = change != "remove" && change != "touch";
         ModalAnswerer answerer;
         if (way == "close") {
             answerer.pressButton(Keep);

@@ -461,7 +461,7 @@ echo never
     {
         // The tool starts a daemon that leaves its process group and keeps standard
         // output open, then ends. The run is not over while the output is open, so the
-        // box stays up; Stop ends it at once with what was printed.
+        // box stays up; Stop ends it at once with what was printed, and ends the daemon.
         start();
         const std::string tool = writeTool("program/vornicbasic.exe", R"sh(#!/bin/sh
 echo before
@@ -486,8 +486,17 @@ while [ ! -s "$(dirname "$0")/daemon" ]; do sleep 0.01; done
         const qint64 stopToEnd = sinceStop.elapsed();
         QVERIFY(answerer.waitUntilAnswered());
         QVERIFY(answerer.unexpected.isEmpty());
+        // Stop ended the daemon too, though it left the tool's group and session.
         const pid_t daemon = std::stoi(besideTool(tool, "daemon"));
-        ::kill(daemon, SIGKILL);
+        const auto ended = [daemon] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(daemon));
+            if (!stat.open(QIODevice::ReadOnly))
+                return true;
+            const QByteArray fields = stat.readAll();
+            const char state = fields.mid(fields.lastIndexOf(')') + 2, 1).at(0);
+            return state == 'Z' || state == 'X';
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ended(), 5000);
         QVERIFY2(stopToEnd < 500, std::to_string(stopToEnd).c_str());
         QCOMPARE(memo(), std::string("before\r\n"));
         QCOMPARE(form().state().LastToolOutput, std::string("before\r\n"));

@@ -6,7 +6,9 @@
 #include "toolkit/folders.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,7 +58,50 @@ void writeAll(int fd, std::string_view bytes, const std::string& path)
     }
 }
 
+// The new file of a save is ".<name>.tembra-<process>-<random>" beside the file, so that
+// one left by a process that no longer runs (killed mid-save) can be told and removed.
+std::string temporaryPrefix(const std::string& name)
+{
+    return "." + name + ".tembra-";
+}
+
 } // namespace
+
+void removeStaleTemporaries(const std::string& path)
+{
+    const std::string directory = directoryPart(path);
+    const std::string prefix = temporaryPrefix(path.substr(directory.size()));
+    DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (!listing)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view entryName = entry->d_name;
+        if (!entryName.starts_with(prefix))
+            continue;
+        // "<process>-XXXXXX": the process that made it, and mkstemp's six characters.
+        const std::string_view rest = entryName.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos || rest.size() != dash + 7)
+            continue;
+        pid_t process = 0;
+        bool digits = true;
+        for (const char c : rest.substr(0, dash)) {
+            digits = digits && c >= '0' && c <= '9' && process < 100000000;
+            process = process * 10 + (c - '0');
+        }
+        // A process that still runs (ours, or one that took its number) keeps its file.
+        if (!digits || process <= 0 || ::kill(process, 0) == 0 || errno != ESRCH)
+            continue;
+        stale.push_back(directory + std::string(entryName));
+    }
+    ::closedir(listing);
+    for (const std::string& file : stale) {
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+            ::unlink(file.c_str());
+    }
+}
 
 FileIdentity writeFileAtomically(const std::string& path, std::string_view bytes)
 {
@@ -70,7 +115,8 @@ FileIdentity writeFileAtomically(const std::string& path, std::string_view bytes
 
     const std::string directory = directoryPart(target);
     const std::string name = target.substr(directory.size());
-    std::string temporary = directory + "." + name + ".XXXXXX";
+    removeStaleTemporaries(target);
+    std::string temporary = directory + temporaryPrefix(name) + std::to_string(::getpid()) + "-XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         fail(path, std::strerror(errno));

@@ -15,5 +15,10 @@
 // the identity of the file written.
 FileIdentity writeFileAtomically(const std::string& path, std::string_view bytes);
 
+// Removes what saves of the file at `path` left beside it when the process writing them
+// ended before the end (a kill during a save): their new files, named after the file
+// and the process, where that process no longer runs. A save does this first.
+void removeStaleTemporaries(const std::string& path);
+
 // Creates a directory and any missing parents. Throws Failure when it cannot.
 void createDirectories(const std::string& directory);

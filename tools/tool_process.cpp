@@ -3,12 +3,17 @@
 
 #include "toolkit/failure.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <random>
 #include <spawn.h>
+#include <sys/random.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,6 +95,70 @@ bool drain(int fd, OutputBlocks* into, std::vector<char>& scratch)
     return true;
 }
 
+// A mark no other run has: 128 random bits in hexadecimal.
+std::string newRunMark()
+{
+    unsigned char bytes[16] = {};
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        std::random_device device;
+        for (unsigned char& byte : bytes)
+            byte = static_cast<unsigned char>(device());
+    }
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string mark;
+    for (const unsigned char byte : bytes) {
+        mark += Hex[byte >> 4];
+        mark += Hex[byte & 0xF];
+    }
+    return mark;
+}
+
+// Whether a process's environment, as it was started, holds the entry.
+bool environmentHolds(pid_t process, std::string_view entry)
+{
+    const std::string path = "/proc/" + std::to_string(process) + "/environ";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string environment;
+    char buffer[1 << 14];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0 && environment.size() < (8 << 20);)
+        environment.append(buffer, static_cast<std::size_t>(got));
+    ::close(fd);
+    for (std::size_t at = 0; at < environment.size();) {
+        const std::size_t end = std::min(environment.find('\0', at), environment.size());
+        if (std::string_view(environment).substr(at, end - at) == entry)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// Kills every process of the user's that carries the mark, until none is left (one
+// may start another while they are looked for).
+void endMarkedProcesses(const std::string& mark)
+{
+    for (int round = 0; round < 10; ++round) {
+        DIR* processes = ::opendir("/proc");
+        if (!processes)
+            return;
+        std::vector<pid_t> marked;
+        while (const dirent* entry = ::readdir(processes)) {
+            char* end = nullptr;
+            const long number = std::strtol(entry->d_name, &end, 10);
+            if (number <= 0 || *end != '\0' || number == ::getpid())
+                continue;
+            if (environmentHolds(static_cast<pid_t>(number), mark))
+                marked.push_back(static_cast<pid_t>(number));
+        }
+        ::closedir(processes);
+        if (marked.empty())
+            return;
+        for (const pid_t process : marked)
+            ::kill(process, SIGKILL);
+    }
+}
+
 } // namespace
 
 ToolProcess::ToolProcess(const ToolCommand& command)
@@ -116,7 +185,7 @@ ToolProcess::ToolProcess(const ToolCommand& command)
         sigset_t defaults;
         sigemptyset(&none);
         sigemptyset(&defaults);
-        for (int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGHUP})
+        for (int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGHUP, SIGXFSZ})
             sigaddset(&defaults, signal);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         posix_spawnattr_setpgroup(&attributes, 0);
@@ -128,7 +197,16 @@ ToolProcess::ToolProcess(const ToolCommand& command)
         for (const std::string& argument : command.arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
-        startError = ::posix_spawn(&pid_, command.program.c_str(), &actions, &attributes, argv.data(), environ);
+        // The editor's environment, and the run's mark, which whatever the tool starts
+        // inherits: Stop finds them by it, also those that left the group.
+        mark_ = std::string(RunMarkName) + "=" + newRunMark();
+        std::vector<char*> environment;
+        for (char** variable = environ; *variable; ++variable)
+            if (!std::string_view(*variable).starts_with(std::string(RunMarkName) + "="))
+                environment.push_back(*variable);
+        environment.push_back(mark_.data());
+        environment.push_back(nullptr);
+        startError = ::posix_spawn(&pid_, command.program.c_str(), &actions, &attributes, argv.data(), environment.data());
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
     }
@@ -263,6 +341,8 @@ void ToolProcess::stop()
     ::kill(-pid_, SIGKILL);
     if (!reaped_)
         ::kill(pid_, SIGKILL);
+    // What left the group (a daemon in a session of its own) still carries the mark.
+    endMarkedProcesses(mark_);
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(wakeWrite_, &byte, 1);
 }

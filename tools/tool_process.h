@@ -13,7 +13,10 @@
 #include <thread>
 
 // One run of an external tool. The child starts in the current directory with the
-// program's environment, standard input at its end, in a process group of its own.
+// program's environment, standard input at its end, in a process group of its own. Its
+// environment also carries the run's mark (TEMBRA_RUN=<random>), which whatever it
+// starts inherits, so that stopping the run also ends processes that left the group
+// (a process that clears its environment is not found).
 // A thread of its own takes in both outputs while the child runs: standard output is
 // collected in memory, standard error thrown away. The run ends when the child has
 // ended and both outputs are at their end, or at once when it is stopped: a process
@@ -33,9 +36,13 @@ public:
     // Calls `onEnd` once when the run ends (from the collecting thread), or at once
     // when it has ended already.
     void notifyOnEnd(std::function<void()> onEnd);
-    // Ends the child and everything in its process group, and ends the run without
-    // waiting for the outputs' end; what was written to them until then is kept.
+    // Ends the child, everything in its process group and every process of the user's
+    // that carries the run's mark, and ends the run without waiting for the outputs'
+    // end; what was written to them until then is kept.
     void stop();
+
+    // The name of the environment variable that marks a run's processes.
+    static constexpr const char* RunMarkName = "TEMBRA_RUN";
     // What the child wrote to its standard output; waits for the end.
     OutputBlocks takeOutput();
 
@@ -44,6 +51,7 @@ private:
     void reap(bool block);
 
     pid_t pid_ = -1;
+    std::string mark_; // "TEMBRA_RUN=<random>"
     // Written to by stop(): wakes the collecting thread, which then ends the run.
     int wakeRead_ = -1;
     int wakeWrite_ = -1;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/journal/abandoned_journals.h"
 
+#include "document/journal/journal_directory.h"
 #include "toolkit/folders.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,11 +13,17 @@
 #include <unistd.h>
 #include <utility>
 
-std::optional<AbandonedJournal> AbandonedJournal::lock(const std::string& path)
+LockedJournal AbandonedJournal::lock(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
-        return std::nullopt;
+        return {std::nullopt, errno == ELOOP ? "\"" + path + "\" is a link" : std::string()};
+    struct stat owned {};
+    if (::fstat(fd, &owned) != 0 || !S_ISREG(owned.st_mode) || owned.st_uid != ::geteuid() ||
+        (owned.st_mode & (S_IWGRP | S_IWOTH))) {
+        ::close(fd);
+        return {std::nullopt, "\"" + path + "\" belongs to another user or can be written by others"};
+    }
     // A journal locked is another editor's, still running; one no longer at its path
     // was given up by its editor just now.
     struct stat opened {};
@@ -23,9 +31,9 @@ std::optional<AbandonedJournal> AbandonedJournal::lock(const std::string& path)
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &named) != 0 ||
         opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
         ::close(fd);
-        return std::nullopt;
+        return {};
     }
-    return AbandonedJournal(path, fd);
+    return {AbandonedJournal(path, fd), {}};
 }
 
 AbandonedJournal::~AbandonedJournal()
@@ -72,12 +80,21 @@ int AbandonedJournal::release()
     return std::exchange(fd_, -1);
 }
 
-std::vector<std::string> findJournals(const std::string& directory)
+FoundJournals findJournals(const std::string& directory)
 {
-    std::vector<std::string> paths;
+    FoundJournals found;
+    std::string level = withTrailingDelimiter(directory);
+    level.pop_back();
+    for (const std::string& folder : {directoryPart(level), level}) {
+        if (const std::optional<std::string> reason = unsafeDirectoryReason(folder)) {
+            found.refused = *reason;
+            return found;
+        }
+    }
+    std::vector<std::string>& paths = found.paths;
     DIR* listing = ::opendir(directory.c_str());
     if (!listing)
-        return paths;
+        return found;
     constexpr std::string_view suffix = ".journal";
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view name = entry->d_name;
@@ -85,10 +102,10 @@ std::vector<std::string> findJournals(const std::string& directory)
             continue;
         const std::string path = withTrailingDelimiter(directory) + std::string(name);
         struct stat info {};
-        if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        if (::lstat(path.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
             paths.push_back(path);
     }
     ::closedir(listing);
     std::sort(paths.begin(), paths.end());
-    return paths;
+    return found;
 }

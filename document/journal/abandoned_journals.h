@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
+struct LockedJournal;
+
 // A journal left by an editor that ended without saving its work, opened and locked so
 // that no other editor takes it meanwhile.
 class AbandonedJournal {
 public:
-    // Opens and locks the journal at a path; nothing when a running editor holds it, or
-    // when it is no longer at its path once locked (its editor gave it up just now).
-    static std::optional<AbandonedJournal> lock(const std::string& path);
+    // Opens and locks the journal at a path: the journal, or nothing when a running
+    // editor holds it or it is no longer at its path once locked (its editor gave it up
+    // just now), or nothing and why it was refused: it is no file of the user's own
+    // that only the user may write (another user could have planted it).
+    static LockedJournal lock(const std::string& path);
     ~AbandonedJournal();
     AbandonedJournal(AbandonedJournal&& other) noexcept;
     AbandonedJournal& operator=(AbandonedJournal&& other) noexcept;
@@ -36,5 +40,15 @@ private:
     int fd_ = -1;
 };
 
-// The journals in a directory ("*.journal"), by name.
-std::vector<std::string> findJournals(const std::string& directory);
+struct LockedJournal {
+    std::optional<AbandonedJournal> journal;
+    std::string refused;
+};
+
+// The journals in the recovery directory ("*.journal"), by name; or none, and why, when
+// the directory or the editor's state directory above it is not safe to read work from.
+struct FoundJournals {
+    std::vector<std::string> paths;
+    std::string refused;
+};
+FoundJournals findJournals(const std::string& directory);

@@ -7,7 +7,10 @@
 
 namespace {
 
-constexpr std::uint32_t FormatVersion = 1;
+// Version 1 had no reservations and no snapshots, and its base came right after the
+// header; it reads the same.
+constexpr std::uint32_t FormatVersion = 2;
+constexpr std::uint32_t OldestVersion = 1;
 // Version, time, has-file flag, device, inode, size, seconds, nanoseconds, checksum,
 // path length; the path follows.
 constexpr std::size_t HeaderFixed = 4 + 8 + 1 + 5 * 8 + 4 + 8;
@@ -101,14 +104,40 @@ std::vector<JournalRecord> scanJournalRecords(std::string_view bytes)
     std::vector<JournalRecord> records;
     if (bytes.substr(0, Magic.size()) != Magic)
         return records;
+    // The length of a base the last record vouched for.
+    bool reserved = false;
+    std::uint64_t reservedLength = 0;
     for (std::size_t at = Magic.size(); at + RecordPrefix + RecordTrailer <= bytes.size();) {
+        const std::size_t room = bytes.size() - at - RecordPrefix - RecordTrailer;
+        if (reserved) {
+            const std::uint64_t length = reservedLength;
+            reserved = false;
+            if (length > room)
+                break; // torn
+            const std::size_t end = at + RecordPrefix + static_cast<std::size_t>(length);
+            const bool whole = bytes[at] == BaseRecord && getU64(bytes, at + 1) == length &&
+                               crc32c(0, bytes.substr(at, end - at)) == getU32(bytes, end);
+            if (whole)
+                records.push_back({BaseRecord, bytes.substr(at + RecordPrefix, static_cast<std::size_t>(length)), end + RecordTrailer});
+            else
+                records.push_back({SkippedRecord, {}, end + RecordTrailer});
+            at = end + RecordTrailer;
+            continue;
+        }
         const std::uint64_t length = getU64(bytes, at + 1);
-        if (length > bytes.size() - at - RecordPrefix - RecordTrailer)
+        if (length > room)
             break; // torn
         const std::size_t end = at + RecordPrefix + static_cast<std::size_t>(length);
         if (crc32c(0, bytes.substr(at, end - at)) != getU32(bytes, end))
             break; // damaged
-        records.push_back({bytes[at], bytes.substr(at + RecordPrefix, static_cast<std::size_t>(length)), end + RecordTrailer});
+        const std::string_view payload = bytes.substr(at + RecordPrefix, static_cast<std::size_t>(length));
+        records.push_back({bytes[at], payload, end + RecordTrailer});
+        if (bytes[at] == ReservationRecord) {
+            if (payload.size() != 8)
+                break;
+            reserved = true;
+            reservedLength = getU64(payload, 0);
+        }
         at = end + RecordTrailer;
     }
     return records;
@@ -116,7 +145,7 @@ std::vector<JournalRecord> scanJournalRecords(std::string_view bytes)
 
 std::optional<JournalHeader> parseJournalHeader(std::string_view payload)
 {
-    if (payload.size() < HeaderFixed || getU32(payload, 0) != FormatVersion)
+    if (payload.size() < HeaderFixed || getU32(payload, 0) < OldestVersion || getU32(payload, 0) > FormatVersion)
         return std::nullopt;
     JournalHeader header;
     header.began = static_cast<std::int64_t>(getU64(payload, 4));
@@ -130,6 +159,13 @@ std::optional<JournalHeader> parseJournalHeader(std::string_view payload)
         return std::nullopt;
     header.base.documentPath = std::string(payload.substr(HeaderFixed));
     return header;
+}
+
+std::string reservationPayload(std::uint64_t baseLength)
+{
+    std::string payload;
+    putU64(payload, baseLength);
+    return payload;
 }
 
 std::optional<JournalEditView> parseEditRecord(std::string_view payload)

@@ -16,11 +16,20 @@
 //   H  header, always first: format version, the time it began, the document's path
 //      (empty: untitled), and the document's file as it was loaded or last saved
 //      (device, inode, size, modification time, CRC-32C of its bytes), when it has one
-//   B  the text the edits apply to (absent while it is the document's file itself)
 //   E  an edit: position, bytes removed there, the time, then the bytes inserted there
+//   B  the base: the text the first edit applies to. Right after the header when the
+//      editor had it at hand; else copied in from the document's file later, after
+//      whatever edits came first, so that edits never wait for a large copy
+//   R  a reservation: the length of the B record that follows it. The B record is
+//      written while edits go on after it; a reader skips it, by the length the R record
+//      vouches for, while it is incomplete
+//   S  a snapshot: the whole text at that point; the edits before it no longer count
 //
-// A reader takes whole records from the start and stops at the first torn or damaged
-// one, so a journal cut anywhere gives back the edits up to its last whole record.
+// The text is the last snapshot with the edits after it; without one, the base with
+// every edit. Without a base in the journal, the base is the document's file when it
+// still holds the same bytes (its size and CRC-32C). A reader takes whole records from
+// the start and stops at the first torn or damaged one (but for a reserved base), so a
+// journal cut anywhere gives back the edits up to its last whole record.
 
 namespace journal {
 
@@ -28,6 +37,12 @@ inline constexpr std::string_view Magic = "TBJRNL01";
 inline constexpr char HeaderRecord = 'H';
 inline constexpr char BaseRecord = 'B';
 inline constexpr char EditRecord = 'E';
+inline constexpr char ReservationRecord = 'R';
+inline constexpr char SnapshotRecord = 'S';
+// A reserved base that a reader skips: incomplete, or damaged.
+inline constexpr char SkippedRecord = 0;
+// The most a header record can take: its fixed fields and the longest path.
+inline constexpr std::size_t HeaderRecordLimit = 9 + 65 + 4096 + 4;
 // Kind and payload length before a payload, its CRC-32C after it.
 inline constexpr std::size_t RecordPrefix = 9;
 inline constexpr std::size_t RecordTrailer = 4;
@@ -73,7 +88,8 @@ struct JournalRecord {
     std::uint64_t end; // offset just after it
 };
 // The whole records from the start of a journal's bytes (after the magic), up to the
-// first torn or damaged one. Empty when the bytes do not start with the magic.
+// first torn or damaged one. A reserved base that is incomplete or damaged is given as
+// a SkippedRecord with no payload. Empty when the bytes do not start with the magic.
 std::vector<JournalRecord> scanJournalRecords(std::string_view bytes);
 
 // A header record's payload read back.
@@ -82,6 +98,9 @@ struct JournalHeader {
     std::int64_t began = 0;
 };
 std::optional<JournalHeader> parseJournalHeader(std::string_view payload);
+
+// A reservation record's payload.
+std::string reservationPayload(std::uint64_t baseLength);
 
 // An edit record's payload read back; nothing when it is too short to be one. The
 // inserted bytes are a view into the payload.

@@ -27,27 +27,11 @@ struct RecoveryStorage {
     }
 };
 
-bool mapWhole(int fd, RecoveryStorage& storage)
+bool readAt(int fd, char* into, std::size_t size, std::uint64_t offset)
 {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    if (info.st_size == 0)
-        return true;
-    void* at = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (at == MAP_FAILED)
-        return false;
-    storage.mapped = static_cast<const char*>(at);
-    storage.mappedSize = static_cast<std::size_t>(info.st_size);
-    return true;
-}
-
-bool readWhole(int fd, std::unique_ptr<char[]>& into, std::size_t size)
-{
-    into.reset(new char[size]);
     std::size_t filled = 0;
     while (filled < size) {
-        const ssize_t got = ::pread(fd, into.get() + filled, size - filled, static_cast<off_t>(filled));
+        const ssize_t got = ::pread(fd, into + filled, size - filled, static_cast<off_t>(offset + filled));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -57,7 +41,21 @@ bool readWhole(int fd, std::unique_ptr<char[]>& into, std::size_t size)
     return true;
 }
 
-// The document's file, when it still is the one the journal began from.
+// Whether the file starts with a journal's magic and a header record it can read:
+// looked at before anything else of the file is.
+bool startsLikeAJournal(int fd, std::uint64_t size)
+{
+    const std::size_t first = static_cast<std::size_t>(std::min<std::uint64_t>(size, journal::Magic.size() + journal::HeaderRecordLimit));
+    std::string start(first, '\0');
+    if (!readAt(fd, start.data(), first, 0))
+        return false;
+    const std::vector<JournalRecord> records = scanJournalRecords(start);
+    return !records.empty() && records.front().kind == journal::HeaderRecord &&
+           parseJournalHeader(records.front().payload).has_value();
+}
+
+// The document's file, when it still holds the bytes the journal began from (its
+// modification time may have changed: touching a file changes no byte of it).
 std::optional<std::string_view> readBaseFile(const JournalBase& base, std::unique_ptr<char[]>& into)
 {
     if (!base.fileIdentity)
@@ -67,8 +65,11 @@ std::optional<std::string_view> readBaseFile(const JournalBase& base, std::uniqu
         return std::nullopt;
     struct stat info {};
     const std::size_t size = static_cast<std::size_t>(base.fileIdentity->size);
-    const bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && fileIdentityOf(info) == *base.fileIdentity;
-    const bool read = same && readWhole(fd, into, size);
+    bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) == size;
+    if (read) {
+        into.reset(new char[std::max<std::size_t>(size, 1)]);
+        read = readAt(fd, into.get(), size, 0);
+    }
     ::close(fd);
     if (!read || crc32c(0, std::string_view(into.get(), size)) != base.fileChecksum)
         return std::nullopt;
@@ -80,11 +81,19 @@ std::optional<std::string_view> readBaseFile(const JournalBase& base, std::uniqu
 JournalRead readJournal(int fd)
 {
     JournalRead result;
-    auto storage = std::make_shared<RecoveryStorage>();
-    if (!mapWhole(fd, *storage))
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
         return result;
-    const std::vector<JournalRecord> records =
-        scanJournalRecords(std::string_view(storage->mapped ? storage->mapped : "", storage->mappedSize));
+    const auto fileSize = static_cast<std::uint64_t>(info.st_size);
+    if (!startsLikeAJournal(fd, fileSize))
+        return result;
+    auto storage = std::make_shared<RecoveryStorage>();
+    void* at = ::mmap(nullptr, static_cast<std::size_t>(fileSize), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (at == MAP_FAILED)
+        return result;
+    storage->mapped = static_cast<const char*>(at);
+    storage->mappedSize = static_cast<std::size_t>(fileSize);
+    const std::vector<JournalRecord> records = scanJournalRecords(std::string_view(storage->mapped, storage->mappedSize));
 
     // The header first: without it nothing else can be made sense of.
     if (records.empty() || records.front().kind != journal::HeaderRecord)
@@ -97,17 +106,47 @@ JournalRead readJournal(int fd)
     work.lastEdit = header->began;
     work.wholeLength = records.front().end;
 
-    // The base: copied into the journal, or else the document's file if unchanged.
+    // The edits since the last snapshot, and what they apply to.
     std::optional<std::string_view> base;
-    std::size_t first = 1;
-    if (records.size() > 1 && records[1].kind == journal::BaseRecord) {
-        base = records[1].payload;
-        work.wholeLength = records[1].end;
-        first = 2;
-    } else {
-        base = readBaseFile(work.base, storage->baseFile);
-        if (!base) {
-            // The file changed before it was copied in, or (untitled) the text the
+    std::optional<std::string_view> snapshot;
+    std::vector<JournalEditView> edits;
+    std::vector<std::uint64_t> editStarts; // where each edit's record begins
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        const JournalRecord& record = records[i];
+        if (record.kind == journal::EditRecord) {
+            const std::optional<JournalEditView> edit = parseEditRecord(record.payload);
+            if (!edit)
+                break;
+            edits.push_back(*edit);
+            editStarts.push_back(records[i - 1].end);
+            work.wholeLength = record.end;
+            continue;
+        }
+        if (record.kind == journal::BaseRecord) {
+            if (!base)
+                base = record.payload;
+        } else if (record.kind == journal::SnapshotRecord) {
+            snapshot = record.payload;
+            edits.clear();
+            editStarts.clear();
+        } else if (record.kind != journal::ReservationRecord && record.kind != journal::SkippedRecord) {
+            break;
+        }
+        work.wholeLength = record.end;
+    }
+
+    // Begun, but no edit was kept: no work to give back, unless its base is text that
+    // no file holds (a document already modified when the journal began).
+    if (!snapshot && edits.empty() && (work.base.fileIdentity || !base || base->empty())) {
+        result.outcome = JournalOutcome::Empty;
+        return result;
+    }
+    std::optional<std::string_view> start = snapshot ? snapshot : base;
+    work.selfContained = start.has_value();
+    if (!start) {
+        start = readBaseFile(work.base, storage->baseFile);
+        if (!start) {
+            // The file changed before its bytes were kept, or (untitled) the text the
             // edits apply to was never written whole.
             if (work.base.fileIdentity)
                 result.outcome = JournalOutcome::BaseLost;
@@ -115,15 +154,17 @@ JournalRead readJournal(int fd)
         }
     }
 
-    storage->text = std::make_unique<EditedText>(*base);
-    for (std::size_t i = first; i < records.size(); ++i) {
-        const JournalRecord& record = records[i];
-        const std::optional<JournalEditView> edit =
-            record.kind == journal::EditRecord ? parseEditRecord(record.payload) : std::nullopt;
-        if (!edit || !storage->text->apply(edit->position, edit->removed, edit->inserted))
+    storage->text = std::make_unique<EditedText>(*start);
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        const JournalEditView& edit = edits[i];
+        if (!storage->text->apply(edit.position, edit.removed, edit.inserted)) {
+            // What follows an edit that does not fit is not the document's; a base
+            // after it goes with it.
+            work.wholeLength = editStarts[i];
+            work.selfContained = false;
             break;
-        work.lastEdit = std::max(work.lastEdit, edit->time);
-        work.wholeLength = record.end;
+        }
+        work.lastEdit = std::max(work.lastEdit, edit.time);
     }
 
     if (!work.base.documentPath.empty()) {

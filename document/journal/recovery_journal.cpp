@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/journal/recovery_journal.h"
 
-#include "toolkit/application_names.h"
+#include "document/journal/journal_directory.h"
 #include "toolkit/crc32c.h"
 #include "toolkit/failure.h"
 #include "toolkit/folders.h"
@@ -20,16 +20,6 @@ namespace {
 
 constexpr std::size_t CopyBlock = 1 << 20;
 
-// Directories made for the journals are the user's alone.
-void makePrivateDirectories(const std::string& directory)
-{
-    for (std::size_t slash = directory.find('/', 1); slash != std::string::npos; slash = directory.find('/', slash + 1)) {
-        const std::string level = directory.substr(0, slash);
-        if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
-            throw Failure("Unable to create directory \"" + level + "\": " + std::strerror(errno));
-    }
-}
-
 bool writeAt(int fd, std::string_view bytes, std::uint64_t offset)
 {
     while (!bytes.empty()) {
@@ -43,6 +33,15 @@ bool writeAt(int fd, std::string_view bytes, std::uint64_t offset)
         offset += static_cast<std::uint64_t>(written);
     }
     return true;
+}
+
+// Gives the disk space of a stretch back (it reads as zeros); nothing where the file
+// system cannot.
+void punchHole(int fd, std::uint64_t at, std::uint64_t length)
+{
+    if (length > 0)
+        [[maybe_unused]] const int punched = ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                                                         static_cast<off_t>(at), static_cast<off_t>(length));
 }
 
 // All live journals, so that a program ended by exit() (the X server gone, say) still
@@ -76,20 +75,15 @@ void unregisterLive(RecoveryJournal* journal)
 
 } // namespace
 
-std::string recoveryDirectory()
-{
-    return stateDirectory(ApplicationTitle) + "recovery/";
-}
-
 RecoveryJournal::RecoveryJournal(const std::string& directory, const JournalBase& base,
                                  std::optional<std::string_view> snapshot)
 {
-    makePrivateDirectories(withTrailingDelimiter(directory));
-    const std::string stem = withTrailingDelimiter(directory) + "document-" + std::to_string(journalClockMilliseconds()) + "-" +
-                             std::to_string(::getpid());
+    makeRecoveryDirectory(directory);
+    const std::string stem = withTrailingDelimiter(directory) + "document-" + std::to_string(journalClockMilliseconds()) +
+                             "-" + std::to_string(::getpid());
     for (int attempt = 0; fd_ < 0; ++attempt) {
         path_ = stem + (attempt ? "-" + std::to_string(attempt) : std::string()) + ".journal";
-        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ < 0 && (errno != EEXIST || attempt > 100))
             throw Failure("Unable to create file \"" + path_ + "\": " + std::strerror(errno));
     }
@@ -99,7 +93,8 @@ RecoveryJournal::RecoveryJournal(const std::string& directory, const JournalBase
         appendJournalRecord(start, journal::BaseRecord, *snapshot);
     else if (base.fileIdentity)
         baseToCopy_ = base;
-    if (!writeAt(fd_, start, 0)) {
+    // The new file's name reaches the disk too, or a power cut could lose the journal.
+    if (!writeAt(fd_, start, 0) || !syncDirectory(directory)) {
         const std::string reason = std::strerror(errno);
         ::unlink(path_.c_str());
         ::close(fd_);
@@ -109,12 +104,20 @@ RecoveryJournal::RecoveryJournal(const std::string& directory, const JournalBase
     startThread();
 }
 
-RecoveryJournal::RecoveryJournal(std::string path, int fd, std::uint64_t wholeLength) : path_(std::move(path)), fd_(fd)
+RecoveryJournal::RecoveryJournal(std::string path, int fd, std::uint64_t wholeLength, std::optional<Text> text)
+    : path_(std::move(path)), fd_(fd)
 {
     // A torn end goes, so that new records follow the last whole one.
     if (::ftruncate(fd_, static_cast<off_t>(wholeLength)) != 0)
         error_ = std::strerror(errno);
     written_ = wholeLength;
+    if (text) {
+        Piece piece;
+        piece.isSnapshot = true;
+        piece.parts = std::move(text->parts);
+        piece.storage = std::move(text->storage);
+        queue_.push_back(std::move(piece));
+    }
     startThread();
 }
 
@@ -185,13 +188,13 @@ void RecoveryJournal::flush()
 {
     if (pending_.empty() || fd_ < 0)
         return;
-    std::string records;
+    Piece piece;
     for (const JournalEdit& edit : pending_)
-        appendEditRecord(records, edit);
+        appendEditRecord(piece.records, edit);
     pending_.clear();
     {
         const std::lock_guard lock(mutex_);
-        queued_ += records;
+        queue_.push_back(std::move(piece));
     }
     wake_.notify_all();
 }
@@ -201,9 +204,7 @@ void RecoveryJournal::flushAndWait()
     flush();
     std::unique_lock lock(mutex_);
     // A journal that cannot be written (a full disk) is not waited on.
-    idle_.wait(lock, [this] {
-        return (queued_.empty() || stopping_ || !error_.empty()) && !writing_ && (!baseToCopy_ || baseCopyPaused_) && !copying_;
-    });
+    idle_.wait(lock, [this] { return stopping_ || (queue_.size() <= blockedAt_ && !writing_); });
 }
 
 void RecoveryJournal::discard()
@@ -213,7 +214,8 @@ void RecoveryJournal::discard()
     pending_.clear();
     {
         const std::lock_guard lock(mutex_);
-        queued_.clear();
+        queue_.clear();
+        blockedAt_ = 0;
     }
     stopThread();
     ::unlink(path_.c_str());
@@ -221,10 +223,43 @@ void RecoveryJournal::discard()
     fd_ = -1;
 }
 
+bool RecoveryJournal::wantsSnapshot() const
+{
+    const std::lock_guard lock(mutex_);
+    return wantsSnapshot_;
+}
+
+void RecoveryJournal::snapshot(std::string text)
+{
+    flush();
+    Piece piece;
+    piece.isSnapshot = true;
+    piece.own = std::move(text);
+    {
+        const std::lock_guard lock(mutex_);
+        wantsSnapshot_ = false;
+        // The text is whole now: the file is no longer needed as its base.
+        baseToCopy_.reset();
+        queue_.push_back(std::move(piece));
+    }
+    wake_.notify_all();
+}
+
+bool RecoveryJournal::holdsItsBase() const
+{
+    const std::lock_guard lock(mutex_);
+    return !baseToCopy_ && !wantsSnapshot_ && !copyUnderWay_ && queue_.empty() && !writing_;
+}
+
 std::string RecoveryJournal::lastError() const
 {
     const std::lock_guard lock(mutex_);
     return error_;
+}
+
+bool RecoveryJournal::copyWanted() const
+{
+    return baseToCopy_ && !baseCopyPaused_ && !stopping_ && error_.empty();
 }
 
 void RecoveryJournal::run()
@@ -237,55 +272,214 @@ void RecoveryJournal::run()
     ::fdatasync(fd_);
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queued_.empty() || (baseToCopy_ && !baseCopyPaused_); });
-        if (baseToCopy_ && !baseCopyPaused_ && !stopping_) {
-            copying_ = true;
+        wake_.wait(lock, [this] {
+            return stopping_ || queue_.size() > blockedAt_ || copyWanted() || (copyUnderWay_ && baseCopyPaused_);
+        });
+        // Edits first, always.
+        if (queue_.size() > blockedAt_) {
+            std::deque<Piece> pieces;
+            pieces.swap(queue_);
+            writing_ = true;
             lock.unlock();
-            copyBaseFile();
+            const bool ok = writePieces(pieces);
+            const int error = errno;
             lock.lock();
-            copying_ = false;
+            writing_ = false;
+            if (ok) {
+                error_.clear();
+                blockedAt_ = 0;
+            } else {
+                // Nothing half-written stays; the pieces are tried again with the next
+                // ones, rather than at once, which on a full disk would spin.
+                error_ = std::strerror(error);
+                for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
+                    queue_.push_front(std::move(*piece));
+                blockedAt_ = queue_.size();
+            }
             idle_.notify_all();
             continue;
         }
-        if (queued_.empty())
-            break; // stopping, and nothing left
-        // Edits written while a copy is paused apply to the document's file itself; a
-        // copy after them would put the base behind its edits, so it is given up.
-        baseToCopy_.reset();
-        std::string batch;
-        batch.swap(queued_);
-        writing_ = true;
-        lock.unlock();
-        bool ok = writeAt(fd_, batch, written_) && ::fdatasync(fd_) == 0;
-        const int error = errno;
-        lock.lock();
-        writing_ = false;
-        if (ok) {
-            written_ += batch.size();
-            error_.clear();
-        } else {
-            // Nothing half-written stays: the batch is tried again with the next one,
-            // rather than at once, which on a full disk would spin.
-            [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(written_));
-            error_ = std::strerror(error);
-            queued_.insert(0, batch);
-            if (stopping_)
-                break;
+        if (copyUnderWay_ && (baseCopyPaused_ || stopping_)) {
+            lock.unlock();
+            endCopy(false, false);
+            lock.lock();
             idle_.notify_all();
-            const std::size_t failed = queued_.size();
-            wake_.wait(lock, [this, failed] { return stopping_ || queued_.size() > failed; });
+            continue;
         }
-        idle_.notify_all();
+        if (stopping_)
+            break;
+        if (copyWanted()) {
+            copying_ = true;
+            lock.unlock();
+            copyStep();
+            lock.lock();
+            copying_ = false;
+            idle_.notify_all();
+        }
     }
+    const bool copyLeft = copyUnderWay_;
+    lock.unlock();
+    if (copyLeft)
+        endCopy(false, false);
     idle_.notify_all();
+}
+
+bool RecoveryJournal::writePieces(std::deque<Piece>& pieces)
+{
+    std::uint64_t at = written_;
+    bool ok = true;
+    for (const Piece& piece : pieces) {
+        if (!piece.isSnapshot) {
+            ok = writeAt(fd_, piece.records, at);
+            at += piece.records.size();
+        } else {
+            const std::vector<std::string_view> own{piece.own};
+            const std::vector<std::string_view>& parts = piece.parts.empty() ? own : piece.parts;
+            std::uint64_t length = 0;
+            for (const std::string_view part : parts)
+                length += part.size();
+            const std::string prefix = journalRecordPrefix(journal::SnapshotRecord, length);
+            std::uint32_t crc = crc32c(0, prefix);
+            ok = writeAt(fd_, prefix, at);
+            at += prefix.size();
+            for (const std::string_view part : parts) {
+                if (!ok)
+                    break;
+                crc = crc32c(crc, part);
+                ok = writeAt(fd_, part, at);
+                at += part.size();
+            }
+            std::string trailer;
+            putU32(trailer, crc);
+            ok = ok && writeAt(fd_, trailer, at);
+            at += trailer.size();
+        }
+        if (!ok)
+            break;
+    }
+    ok = ok && ::fdatasync(fd_) == 0;
+    if (ok) {
+        written_ = at;
+    } else {
+        const int error = errno;
+        [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(written_));
+        errno = error;
+    }
+    return ok;
+}
+
+void RecoveryJournal::copyStep()
+{
+    JournalBase base;
+    {
+        const std::lock_guard lock(mutex_);
+        base = *baseToCopy_;
+    }
+    if (!copy_) {
+        // The base's bytes go into a reserved record; edits go on after it meanwhile.
+        const int file = ::open(base.documentPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        struct stat info {};
+        if (file < 0 || ::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) ||
+            static_cast<std::uint64_t>(info.st_size) != base.fileIdentity->size) {
+            if (file >= 0)
+                ::close(file);
+            endCopy(true, true);
+            return;
+        }
+        Copy copy;
+        copy.file = file;
+        copy.size = base.fileIdentity->size;
+        copy.reservedAt = written_;
+        std::string head;
+        appendJournalRecord(head, journal::ReservationRecord, reservationPayload(copy.size));
+        const std::string prefix = journalRecordPrefix(journal::BaseRecord, copy.size);
+        head += prefix;
+        copy.recordCrc = crc32c(0, prefix);
+        copy.payloadAt = written_ + head.size();
+        copy_ = copy;
+        {
+            const std::lock_guard lock(mutex_);
+            copyUnderWay_ = true;
+        }
+        if (!writeAt(fd_, head, written_)) {
+            const int error = errno;
+            endCopy(true, false);
+            const std::lock_guard lock(mutex_);
+            error_ = std::strerror(error);
+            return;
+        }
+        written_ = copy.payloadAt + copy.size + journal::RecordTrailer;
+    }
+    Copy& copy = *copy_;
+    std::vector<char> block(static_cast<std::size_t>(std::min<std::uint64_t>(CopyBlock, copy.size - copy.copied)));
+    if (!block.empty()) {
+        ssize_t got;
+        do {
+            got = ::pread(copy.file, block.data(), block.size(), static_cast<off_t>(copy.copied));
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) {
+            endCopy(true, true); // shorter than it was, or unreadable
+            return;
+        }
+        const std::string_view piece(block.data(), static_cast<std::size_t>(got));
+        copy.recordCrc = crc32c(copy.recordCrc, piece);
+        copy.contentCrc = crc32c(copy.contentCrc, piece);
+        if (!writeAt(fd_, piece, copy.payloadAt + copy.copied)) {
+            const int error = errno;
+            endCopy(true, false);
+            const std::lock_guard lock(mutex_);
+            error_ = std::strerror(error);
+            return;
+        }
+        copy.copied += piece.size();
+    }
+    if (copy.copied < copy.size)
+        return;
+    // Whole: the base, when its bytes are still the ones loaded.
+    if (copy.contentCrc != base.fileChecksum) {
+        endCopy(true, true);
+        return;
+    }
+    std::string trailer;
+    putU32(trailer, copy.recordCrc);
+    if (!writeAt(fd_, trailer, copy.payloadAt + copy.size) || ::fdatasync(fd_) != 0) {
+        const int error = errno;
+        endCopy(true, false);
+        const std::lock_guard lock(mutex_);
+        error_ = std::strerror(error);
+        return;
+    }
+    ::close(copy.file);
+    copy_.reset();
+    const std::lock_guard lock(mutex_);
+    copyUnderWay_ = false;
+    baseToCopy_.reset();
+}
+
+void RecoveryJournal::endCopy(bool giveUp, bool askForSnapshot)
+{
+    if (copy_) {
+        // The reserved record stays, incomplete: readers skip it. Its bytes go.
+        punchHole(fd_, copy_->payloadAt, copy_->copied);
+        ::close(copy_->file);
+        copy_.reset();
+    }
+    const std::lock_guard lock(mutex_);
+    copyUnderWay_ = false;
+    if (giveUp) {
+        baseToCopy_.reset();
+        if (askForSnapshot)
+            wantsSnapshot_ = true;
+    }
 }
 
 void RecoveryJournal::pauseBaseCopy()
 {
     std::unique_lock lock(mutex_);
     baseCopyPaused_ = true;
-    // A copy under way stops within one block; what it wrote is cut off again.
-    idle_.wait(lock, [this] { return !copying_; });
+    wake_.notify_all();
+    // A copy under way stops within one block; what it wrote goes again.
+    idle_.wait(lock, [this] { return !copying_ && (!copyUnderWay_ || stopping_); });
 }
 
 void RecoveryJournal::resumeBaseCopy()
@@ -293,70 +487,4 @@ void RecoveryJournal::resumeBaseCopy()
     const std::lock_guard lock(mutex_);
     baseCopyPaused_ = false;
     wake_.notify_all();
-}
-
-void RecoveryJournal::copyBaseFile()
-{
-    // The document's file is copied in as the base, if it still is the file the journal
-    // began from; a copy that turns out otherwise is cut off again.
-    JournalBase base;
-    {
-        const std::lock_guard lock(mutex_);
-        base = *baseToCopy_;
-    }
-    bool paused = false;
-    const auto finish = [this, &paused] {
-        const std::lock_guard lock(mutex_);
-        if (!paused)
-            baseToCopy_.reset();
-        idle_.notify_all();
-    };
-    const int in = ::open(base.documentPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    struct stat info {};
-    if (in < 0 || ::fstat(in, &info) != 0 || !S_ISREG(info.st_mode) || fileIdentityOf(info) != *base.fileIdentity) {
-        if (in >= 0)
-            ::close(in);
-        finish();
-        return;
-    }
-    const std::uint64_t size = base.fileIdentity->size;
-    const std::string prefix = journalRecordPrefix(journal::BaseRecord, size);
-    std::uint32_t recordCrc = crc32c(0, prefix);
-    std::uint32_t contentCrc = 0;
-    std::uint64_t at = written_;
-    bool ok = writeAt(fd_, prefix, at);
-    at += prefix.size();
-    std::vector<char> block(CopyBlock);
-    std::uint64_t copied = 0;
-    while (ok && copied < size) {
-        {
-            const std::lock_guard lock(mutex_);
-            if (stopping_ || baseCopyPaused_) {
-                paused = baseCopyPaused_ && !stopping_;
-                ok = false;
-                break;
-            }
-        }
-        const ssize_t got = ::read(in, block.data(), static_cast<std::size_t>(std::min<std::uint64_t>(CopyBlock, size - copied)));
-        if (got <= 0) {
-            ok = got < 0 && errno == EINTR;
-            continue;
-        }
-        const std::string_view piece(block.data(), static_cast<std::size_t>(got));
-        recordCrc = crc32c(recordCrc, piece);
-        contentCrc = crc32c(contentCrc, piece);
-        ok = writeAt(fd_, piece, at);
-        at += piece.size();
-        copied += piece.size();
-    }
-    ::close(in);
-    std::string trailer;
-    putU32(trailer, recordCrc);
-    ok = ok && contentCrc == base.fileChecksum && writeAt(fd_, trailer, at) && ::fdatasync(fd_) == 0;
-    if (ok) {
-        written_ = at + trailer.size();
-    } else {
-        [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(written_));
-    }
-    finish();
 }
