@@ -6,8 +6,15 @@
 //   bench_journal size FILE KEYWORDS KEYS         the journal's size after KEYS keystrokes
 //   bench_journal recover FILE EDITS              a journal of FILE with EDITS edits read
 //                                                 back into the editor, against opening FILE
+//   bench_journal disk FILE KEYWORDS              after opening FILE through the main window,
+//                                                 from the first keys to their record in the
+//                                                 journal, and then what the end of the program
+//                                                 waits for (keepUnsavedWork) after more keys,
+//                                                 against the same record appended to a file
+//                                                 and flushed plainly
 // Runs in a temporary home of its own.
 #include "app/editor_windows.h"
+#include "document/journal/journal_directory.h"
 #include "document/journal/journal_reader.h"
 #include "document/journal/recovery_journal.h"
 #include "document/document.h"
@@ -100,6 +107,73 @@ int type(const std::string& root, const std::string& file, bool journal, int key
     return 0;
 }
 
+// Whether the last bytes of the one journal hold `marker` (edits go at its end).
+bool journalEndHolds(const std::string& directory, const std::string& marker)
+{
+    const QStringList names = QDir(QString::fromStdString(directory)).entryList({"*.journal"}, QDir::Files);
+    if (names.size() != 1)
+        return false;
+    const std::string path = directory + names.front().toStdString();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    ::fstat(fd, &info);
+    const off_t from = std::max<off_t>(0, info.st_size - (64 << 10));
+    std::string tail(static_cast<std::size_t>(info.st_size - from), '\0');
+    const ssize_t got = ::pread(fd, tail.data(), tail.size(), from);
+    ::close(fd);
+    return got > 0 && tail.find(marker) != std::string::npos;
+}
+
+void sendKeys(QWidget* target, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c.toUpper().unicode() - 'A'), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+    }
+}
+
+int disk(const std::string& root, const std::string& file)
+{
+    QElapsedTimer open;
+    open.start();
+    auto windows = openWindow(root, file);
+    TForm1& form = *windows->form1;
+    SourceEditor& editor = *ui(form).SynMemo1;
+    editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    editor.viewport()->repaint();
+    const double openSeconds = open.nsecsElapsed() / 1e9;
+    const std::string directory = recoveryDirectory();
+
+    QElapsedTimer timer;
+    timer.start();
+    sendKeys(&editor, QStringLiteral("qzjxq"));
+    while (!journalEndHolds(directory, "qzjxq") && timer.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 2);
+    const double toDisk = timer.nsecsElapsed() / 1e9;
+
+    // What a termination signal waits for, keys just typed.
+    sendKeys(&editor, QStringLiteral("vkwv"));
+    timer.start();
+    form.keepUnsavedWork();
+    const double toEnd = timer.nsecsElapsed() / 1e9;
+    const bool kept = journalEndHolds(directory, "vkwv");
+
+    // The peer: the same record appended to a file and flushed, done plainly.
+    JournalEdit edit{static_cast<std::uint64_t>(editor.length()), 0, "qzjxq", 0};
+    std::string record;
+    appendEditRecord(record, edit);
+    const std::string plainPath = root + "plain.journal";
+    timer.start();
+    const int fd = ::open(plainPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    writeAllOrAbort(fd, record);
+    ::fdatasync(fd);
+    ::close(fd);
+    const double plain = timer.nsecsElapsed() / 1e9;
+    std::printf("open_s=%.3f key_to_journal_s=%.3f end_waits_s=%.3f kept=%s plain_append_fdatasync_s=%.4f\n", openSeconds,
+                toDisk, toEnd, kept ? "yes" : "no", plain);
+    return 0;
+}
+
 int size(const std::string& root, const std::string& file, int keys)
 {
     auto windows = openWindow(root, file);
@@ -176,7 +250,7 @@ int recover(const std::string& file, int edits)
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s type FILE KEYWORDS on|off KEYS | size FILE KEYWORDS KEYS | recover FILE EDITS\n", argv[0]);
+        std::fprintf(stderr, "usage: %s type FILE KEYWORDS on|off KEYS | size FILE KEYWORDS KEYS | recover FILE EDITS | disk FILE KEYWORDS\n", argv[0]);
         return 2;
     }
     const BenchWorld world;
@@ -186,6 +260,10 @@ int main(int argc, char** argv)
     const std::string file = argv[2];
     if (mode == "recover")
         return recover(file, std::atoi(argv[3]));
+    if (mode == "disk") {
+        std::ofstream(root + "keywords.txt", std::ios::binary) << readFileBytes(argv[3]);
+        return disk(root, file);
+    }
     std::ofstream(root + "keywords.txt", std::ios::binary) << readFileBytes(argv[3]);
     if (mode == "type" && argc == 6)
         return type(root, file, std::string(argv[4]) == "on", std::atoi(argv[5]));

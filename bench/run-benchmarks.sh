@@ -125,6 +125,16 @@ for _ in 1 2 3; do
 done
 build/bench/bench_journal size "$data/journal.bas" resources/keywords.txt 10000 2>/dev/null
 build/bench/bench_journal recover "$data/journal.bas" 10000 2>/dev/null
+echo "   from the first keys after opening to their record in the journal (its base, the file,"
+echo "   copied in meanwhile), and what ending the program then waits for, at 400 MiB and 1 GiB,"
+echo "   beside the same record appended and flushed plainly (three runs each)"
+for big in 400M 1G; do
+    python3 "$generator" "$big" "$data/big.bas"
+    for _ in 1 2 3; do
+        echo "$big $(build/bench/bench_journal disk "$data/big.bas" resources/keywords.txt 2>/dev/null)"
+    done
+done
+rm -f "$data/big.bas"
 
 echo "== screen readers: keys at the end and in the middle of $size with assistive technology"
 echo "   on and a client reading the caret, its line and the character count after every key,"

@@ -10,6 +10,7 @@ packages=(
     xvfb xdotool yabasic python3
     dbus at-spi2-core python3-pyatspi x11-xserver-utils x11-utils x11-xkb-utils
     desktop-file-utils appstream
+    clang libclang-rt-14-dev strace
     "$@"
 )
 missing=()
