@@ -28,9 +28,10 @@ TForm3::TForm3(QWidget* mainWindow)
     Label1->setGeometry(35, 63, 190, 68);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
+    // Four short lines: they fit the design's 190 pixels at the design font.
     Label1->setText(QStringLiteral("%1 %2\n"
-                                   "Copyright \u00A9 2026 its developers\n"
-                                   "Free software: GNU GPL 3 or later\n"
+                                   "\u00A9 2026 its developers\n"
+                                   "GNU GPL 3 or later\n"
                                    "There is NO WARRANTY.")
                         .arg(QLatin1String(ApplicationTitle), QLatin1String(ApplicationVersion)));
     Label1->setAccessibleName(Label1->text());

@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/editor_windows.h"
 #include "main_window/unit1.h"
+#include "toolkit/application_names.h"
 #include "toolkit/folders.h"
 #include "toolkit/termination_signals.h"
 
@@ -16,6 +17,11 @@ int main(int argc, char* argv[])
 {
     // --help and --version need no display: answered before Qt starts.
     const CommandLine asked = readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!asked.unknownOption.empty()) {
+        std::fprintf(stderr, "%s: unknown option: %s\n%sTo open a document whose name begins with '-', put -- before it.\n",
+                     ProgramName, asked.unknownOption.c_str(), usageText().c_str());
+        return 2;
+    }
     if (asked.help || asked.version) {
         std::fputs((asked.help ? helpText(directoryPart(runningProgramPath())) : versionText()).c_str(), stdout);
         return 0;

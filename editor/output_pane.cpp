@@ -3,6 +3,14 @@
 
 #include "editor/accessible_views.h"
 
+#include <QEvent>
+
+namespace {
+
+// Diagnostics are marked by an indicator, which needs no style bytes.
+constexpr int DiagnosticIndicator = 8;
+
+} // namespace
 
 OutputPane::OutputPane(QWidget* parent) : QsciScintilla(parent)
 {
@@ -31,6 +39,43 @@ OutputPane::OutputPane(QWidget* parent) : QsciScintilla(parent)
     // its accessible counts characters from the start of the text for each; the pane
     // announces what it adds itself (accessible_views.h).
     SendScintilla(SCI_SETMODEVENTMASK, 0);
+    SendScintilla(SCI_INDICSETSTYLE, DiagnosticIndicator, INDIC_TEXTFORE);
+    applyDiagnosticColour();
+}
+
+QColor OutputPane::diagnosticColour() const
+{
+    // A red that reads on the pane's background: dark on a light one, light on a dark one.
+    const long back = SendScintilla(SCI_STYLEGETBACK, STYLE_DEFAULT);
+    const QColor background(int(back & 0xFF), int((back >> 8) & 0xFF), int((back >> 16) & 0xFF));
+    return background.lightnessF() < 0.5 ? QColor(0xFF, 0x8A, 0x80) : QColor(0xB0, 0x00, 0x20);
+}
+
+void OutputPane::applyDiagnosticColour()
+{
+    const QColor colour = diagnosticColour();
+    SendScintilla(SCI_INDICSETFORE, DiagnosticIndicator, colour.red() | (colour.green() << 8) | (colour.blue() << 16));
+}
+
+void OutputPane::changeEvent(QEvent* event)
+{
+    QsciScintilla::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyDiagnosticColour();
+}
+
+void OutputPane::appendDiagnostic(std::string_view bytes)
+{
+    const long start = SendScintilla(SCI_GETLENGTH);
+    appendBytes(bytes);
+    SendScintilla(SCI_SETINDICATORCURRENT, DiagnosticIndicator);
+    SendScintilla(SCI_SETINDICATORVALUE, 1);
+    SendScintilla(SCI_INDICATORFILLRANGE, start, static_cast<long>(bytes.size()));
+}
+
+bool OutputPane::isDiagnosticAt(long position) const
+{
+    return SendScintilla(SCI_INDICATORVALUEAT, DiagnosticIndicator, position) != 0;
 }
 
 void OutputPane::appendBytes(std::string_view bytes)

@@ -120,6 +120,8 @@ signals:
     void popupRequested(const QPoint& globalPosition);
     // The text area is about to be drawn.
     void aboutToPaint();
+    // The caret is somewhere else: after a key, a click, a command or any other change.
+    void caretMoved();
     // Typed text went in at [start, end); the caret's line has not been laid out since.
     void typed(long start, long end);
     // The text is about to be edited (loading and clearing it are no edits).
@@ -220,6 +222,8 @@ private:
     std::string_view lineBytes(long line) const;
 
     // Mouse.
+    // Whether a mouse event is over the gutter (the margins left of the text).
+    bool inGutter(const QMouseEvent* event) const;
     // Passes a mouse event on to QScintilla without Ctrl and Alt.
     void forwardMouse(QMouseEvent* event, const std::function<void(QMouseEvent*)>& handler);
     void selectParagraph(long line);
@@ -251,6 +255,7 @@ private:
     mutable std::vector<PendingChange> pendingChanges_;
     bool keepsRemovedText_ = false;
     long lastCaretLine_ = 0;
+    Place reportedCaret_; // where caretMoved last said the caret was
     std::array<long, 2> boldPositions_{-1, -1};
     int lineNumberDigits_ = 0;
     long longestLineCache_ = -1;
@@ -270,6 +275,7 @@ private:
     long caretPeriod_ = -1; // the desktop's blink period, read when first needed
 
     int clickCount_ = 0;
+    bool gutterPress_ = false; // the left button went down in the gutter
     QElapsedTimer lastClick_;
     QPoint lastClickPosition_;
 };

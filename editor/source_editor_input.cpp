@@ -156,9 +156,25 @@ void SourceEditor::selectParagraph(long line)
                 {SendScintilla(SCI_GETLINEENDPOSITION, last), 0});
 }
 
+bool SourceEditor::inGutter(const QMouseEvent* event) const
+{
+    long width = 0;
+    for (int margin = 0; margin < SendScintilla(SCI_GETMARGINS); ++margin)
+        width += SendScintilla(SCI_GETMARGINWIDTHN, margin);
+    return event->position().x() < width;
+}
+
 void SourceEditor::mousePressEvent(QMouseEvent* event)
 {
     followCaret();
+    // A left click in the gutter does nothing: the caret and the selection stay, also
+    // while the button is held and when it is let go.
+    gutterPress_ = event->button() == Qt::LeftButton && inGutter(event);
+    if (gutterPress_) {
+        event->accept();
+        emit mouseDown(event);
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         if (event->modifiers() & Qt::AltModifier) {
             // No block selection with Alt and the mouse: the press does nothing.
@@ -188,6 +204,12 @@ void SourceEditor::mousePressEvent(QMouseEvent* event)
 
 void SourceEditor::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    gutterPress_ = event->button() == Qt::LeftButton && inGutter(event);
+    if (gutterPress_) {
+        event->accept();
+        emit mouseDown(event);
+        return;
+    }
     if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::AltModifier)) {
         if (countClick(event) == 4) {
             const QPoint at = event->position().toPoint();
@@ -202,6 +224,10 @@ void SourceEditor::mouseDoubleClickEvent(QMouseEvent* event)
 
 void SourceEditor::mouseMoveEvent(QMouseEvent* event)
 {
+    if (gutterPress_ && (event->buttons() & Qt::LeftButton)) {
+        event->accept();
+        return;
+    }
     forwardMouse(event, [this](QMouseEvent* e) { QsciScintillaBase::mouseMoveEvent(e); });
 }
 
@@ -209,6 +235,11 @@ void SourceEditor::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
         emit popupRequested(event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton && gutterPress_) {
+        gutterPress_ = false;
         event->accept();
         return;
     }

@@ -157,6 +157,11 @@ void SourceEditor::afterInput()
     }
     updateBracketHighlight();
     updateCaretBlink(line);
+    const Place caret = caretPlace();
+    if (caret.position != reportedCaret_.position || caret.virtualSpace != reportedCaret_.virtualSpace) {
+        reportedCaret_ = caret;
+        emit caretMoved();
+    }
 }
 
 void SourceEditor::updateCaretBlink(long line)

@@ -282,6 +282,8 @@ void TForm1::connectCommands()
     connect(SynMemo1, &SourceEditor::mouseDown, this,
             [this](QMouseEvent* event) { runCommand(this, [this, event] { SynMemo1MouseDown(event); }); });
 
+    // The status line follows the caret wherever it goes.
+    connect(SynMemo1, &SourceEditor::caretMoved, this, [this] { UpdateStatusLine(); });
     connect(document_, &Document::currentFileChanged, this, [this] { currentFileChanged(); });
     connect(document_, &Document::journalProblem, this, [this](const std::string& reason) { reportJournalProblem(reason); });
 }
@@ -304,6 +306,7 @@ void TForm1::keepUnsavedWork()
 
 void TForm1::SynMemo1KeyDown(QKeyEvent* event)
 {
+    // Before the key; the editor's caretMoved brings the status line up to date after it.
     UpdateStatusLine();
     // With any modifier; the editor still sees the key afterwards.
     if (event->key() == Qt::Key_F5)

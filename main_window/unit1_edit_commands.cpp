@@ -8,9 +8,12 @@
 
 #include <QInputDialog>
 
+// Each command leaves the status line showing where the caret is after it.
+
 void TForm1::CutSelection()
 {
     SynMemo1->cutToClipboard();
+    UpdateStatusLine();
 }
 
 void TForm1::CopySelection()
@@ -21,11 +24,13 @@ void TForm1::CopySelection()
 void TForm1::PasteClipboard()
 {
     SynMemo1->pasteFromClipboard();
+    UpdateStatusLine();
 }
 
 void TForm1::UndoLastEdit()
 {
     SynMemo1->undoEdit();
+    UpdateStatusLine();
 }
 
 void TForm1::SearchDocument()
@@ -47,4 +52,5 @@ void TForm1::SearchDocument()
     const auto match = findIgnoringCase(SynMemo1->textView(), from, State.LastSearchText);
     if (match)
         SynMemo1->selectMatch(static_cast<long>(match->first), static_cast<long>(match->second));
+    UpdateStatusLine();
 }

@@ -18,6 +18,8 @@
 #include <QAction>
 #include <QToolButton>
 
+#include <cstdlib>
+
 void TForm1::FormCreate()
 {
     // The design colours, before any colour file can replace them.
@@ -121,11 +123,17 @@ void TForm1::DiscoverTools()
         {VexaBinderFileName, State.VexaBinderPath, State.VexaBinderFound},
         {BinderFileName, State.BinderPath, State.BinderFound},
     };
+    // Beside the program first; an installed program, in a folder of the system's,
+    // finds its tools on the search path.
+    const char* searchPath = std::getenv("PATH");
     for (const Tool& tool : tools) {
         const std::string name = findToolFile(programDirectory_, tool.fileName);
-        if (name.empty())
+        const std::string path = !name.empty() ? programDirectory_ + name
+                                 : searchPath ? findToolOnPath(tool.fileName, searchPath)
+                                              : std::string();
+        if (path.empty())
             continue;
-        tool.path = programDirectory_ + name;
+        tool.path = path;
         tool.found = true;
     }
 }

@@ -6,6 +6,7 @@
 #include "editor/output_pane.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/gui/stop_box.h"
+#include "toolkit/gui/message_boxes.h"
 #include "toolkit/native_string.h"
 #include "toolkit/working_directory.h"
 #include "tools/tool_output.h"
@@ -30,6 +31,10 @@ void TForm1::RunScript()
         return;
     if (!isExistingFile(document))
         return;
+    if (State.InterpreterPath.empty()) {
+        showInformation(this, "No BASIC interpreter is chosen. Choose one in Options > TembraBASIC paths.");
+        return;
+    }
     RunTool(State.InterpreterPath, scriptCommand(State.InterpreterPath, document));
 }
 
@@ -39,6 +44,10 @@ void TForm1::MakeExecutable()
     const std::string& document = document_->currentFile();
     if (!isExistingFile(document))
         return;
+    if (State.BinderPath.empty()) {
+        showInformation(this, "No binder is chosen. Choose one in Options > TembraBASIC paths.");
+        return;
+    }
     RunTool(State.BinderPath, binderCommand(State.BinderPath, State.VexaBinderPath, document, executablePath(document)));
 }
 
@@ -58,4 +67,12 @@ void TForm1::RunTool(const std::string& toolPath, const ToolCommand& command)
     State.LastToolOutput = toolOutputText(process.takeOutput());
     if (!State.LastToolOutput.empty())
         Memo1->appendBytes(State.LastToolOutput);
+    // After the output: what the tool said on its standard error, and how it ended
+    // when that was no success, told apart from the output.
+    std::string diagnostic = toolOutputText(process.takeErrors());
+    const std::string ending = ToolProcess::endingText(process.ending());
+    if (!ending.empty())
+        diagnostic += QFileInfo(pathToQt(toolPath)).fileName().toStdString() + " " + ending + "\r\n";
+    if (!diagnostic.empty())
+        Memo1->appendDiagnostic(diagnostic);
 }

@@ -98,7 +98,7 @@ if text.caretOffset != line_end + 2:
     fail("the caret is not after what was typed")
 if ("object:text-caret-moved", line_end + 2, 0, 0) not in events:
     fail("the caret's last move was not told")
-# The status line is refreshed before each key: it shows the column of the Backspace.
-if not status.name.startswith("Line: 1 Column: %d " % (line_end + 4)):
+# The status line shows where the caret is after the last key: after "éß".
+if not status.name.startswith("Line: 1 Column: %d " % (line_end + 3)):
     fail("the status line reads %r" % status.name)
 print("PASS")

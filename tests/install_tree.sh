@@ -67,6 +67,15 @@ status=$?
 grep -q '^Usage: tembrabasic-editor \[--\] \[DOCUMENT\]' <<<"$out" || fail "--help has no usage line: $out"
 # Through the link, the directory named is the program's own.
 grep -qF "$root/usr/lib/tembrabasic-editor" <<<"$out" || fail "--help does not name the program's directory: $out"
+# An option it does not know: told on standard error with the usage, exit code 2.
+for option in --foo -v; do
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$link" "$option" 2>"$work/err.log")
+    status=$?
+    [ $status -eq 2 ] || fail "$option ended with $status"
+    [ -z "$out" ] || fail "$option printed on standard output: $out"
+    grep -qF "unknown option: $option" "$work/err.log" || fail "$option: no message: $(cat "$work/err.log")"
+    grep -q '^Usage: tembrabasic-editor' "$work/err.log" || fail "$option: no usage: $(cat "$work/err.log")"
+done
 
 # --- the installed program on a virtual X server ---
 mkdir -p "$work/home/data" "$work/config" "$work/state"
@@ -109,6 +118,14 @@ shown=$(run "$link" data/t1.bas)
 grep -qx 'VornicBASIC' <<<"$shown" || fail "the installed program's main window did not appear: $shown $(cat "$work/out.log")"
 ! grep -qx 'TembraBASIC-Editor' <<<"$shown" || fail "the installed program showed a message on start (keywords or data/t1.bas not found)"
 grep -qxF "class: $WINDOW_CLASS" <<<"$shown" || fail "no window of the launcher's class '$WINDOW_CLASS'"
+# A document whose name begins with a dash: after --, and as itself.
+printf '10 PRINT "dash"\r\n' >"$work/home/data/-x.bas"
+for arguments in "-- data/-x.bas" "data/-x.bas"; do
+    # shellcheck disable=SC2086
+    shown=$(run "$link" $arguments)
+    grep -qx 'VornicBASIC' <<<"$shown" || fail "'$arguments': no main window: $shown"
+    ! grep -qx 'TembraBASIC-Editor' <<<"$shown" || fail "'$arguments': a message instead of the document"
+done
 # The same check sees a message when there is one: a document that is not there.
 shown=$(run "$link" data/missing.bas)
 grep -qx 'TembraBASIC-Editor' <<<"$shown" || fail "no message for a missing document, so the check above proves nothing: $shown"

@@ -237,7 +237,6 @@ private slots:
         QAccessibleInterface* statusAccessible = QAccessible::queryAccessibleInterface(status);
         ui(form).SynMemo1->setFocus();
         typeText(ui(form).SynMemo1, QStringLiteral("ab"));
-        QTest::keyClick(ui(form).SynMemo1, Qt::Key_Shift); // the status line is refreshed by a key
         QCOMPARE(statusAccessible->text(QAccessible::Name), QStringLiteral("Line: 1 Column: 3 File: "));
         QCOMPARE(statusAccessible->text(QAccessible::Name), ui(form).statusLine());
 

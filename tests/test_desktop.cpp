@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -200,6 +201,77 @@ private slots:
                                                           .arg(shown.height())));
             QVERIFY(!size.isEmpty());
         }
+    }
+
+    // At the desktop's font sizes (and, run again with QT_SCALE_FACTOR, at its scale
+    // factors) every label and button of the secondary windows shows its whole text, and
+    // each window stays on the screen; at the design font they keep their design sizes.
+    void windowsShowTheirWholeText_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("designSizes");
+        QTest::newRow("9 points, the design font") << 9 << true;
+        QTest::newRow("10 points") << 10 << false;
+        QTest::newRow("11 points") << 11 << false;
+        QTest::newRow("12 points") << 12 << false;
+    }
+    void windowsShowTheirWholeText()
+    {
+        QFETCH(int, points);
+        QFETCH(bool, designSizes);
+        const QFont font(QStringLiteral("Sans Serif"), points);
+        QApplication::setFont(font);
+        start();
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+        struct Window {
+            QAction* command;
+            QSize design;
+        };
+        for (const Window& window : {Window{ui(form()).menuOptions, {371, 305}}, Window{ui(form()).menuAbout, {263, 210}},
+                                     Window{ui(form()).menuColor, {660, 327}}}) {
+            ModalAnswerer answerer;
+            QStringList cut;
+            QRect shown;
+            QSize size;
+            answerer.then([&](QWidget* w) {
+                shown = w->frameGeometry();
+                size = w->size();
+                for (const QWidget* control : w->findChildren<QWidget*>()) {
+                    if (control->window() != w || !control->isVisibleTo(w))
+                        continue;
+                    const QFontMetrics metrics = control->fontMetrics();
+                    if (const auto* label = qobject_cast<const QLabel*>(control); label && !label->text().isEmpty()) {
+                        const QRect room = label->contentsRect();
+                        const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 10000),
+                                                                  int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0),
+                                                                  label->text());
+                        // Lines a line spacing apart; the last needs only its own height.
+                        const int lines = std::max(1, qRound(double(needed.height()) / metrics.lineSpacing()));
+                        if (needed.width() > room.width() || (lines - 1) * metrics.lineSpacing() + metrics.height() > room.height())
+                            cut << label->objectName() + QStringLiteral("(%1x%2 in %3x%4)")
+                                                             .arg(needed.width())
+                                                             .arg(needed.height())
+                                                             .arg(room.width())
+                                                             .arg(room.height());
+                    } else if (const auto* button = qobject_cast<const QPushButton*>(control)) {
+                        if (metrics.horizontalAdvance(button->text()) + 8 > button->width() || metrics.height() > button->height())
+                            cut << button->objectName();
+                    }
+                }
+                w->close();
+            });
+            window.command->trigger();
+            QVERIFY(answerer.waitUntilAnswered());
+            QVERIFY2(cut.isEmpty(), qPrintable(window.command->objectName() + ": " + cut.join(' ')));
+            QVERIFY2(free.contains(shown), qPrintable(window.command->objectName()));
+            if (designSizes)
+                QCOMPARE(size, window.design);
+            else
+                QVERIFY(size.width() >= window.design.width() && size.height() >= window.design.height());
+        }
+        QApplication::setFont(QFont());
     }
 
     // Tool bar pictures and the about banner come at 1x and 2x: on a 2x screen each is

@@ -5,12 +5,14 @@
 #include "editor/text/line_marks.h"
 #include "editor/text/text_rules.h"
 #include "main_window/status_line.h"
+#include "toolkit/atomic_file.h"
 #include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/folders.h"
 #include "toolkit/window_placement.h"
 #include "tools/tool_files.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,7 +21,10 @@
 #include <random>
 
 #include <fstream>
+#include <cerrno>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(WindowRect)
 Q_DECLARE_METATYPE(std::vector<std::string>)
@@ -27,6 +32,28 @@ Q_DECLARE_METATYPE(std::vector<std::string>)
 char* toString(const WindowRect& r)
 {
     return QTest::toString(QStringLiteral("%1,%2 %3x%4").arg(r.left).arg(r.top).arg(r.width).arg(r.height));
+}
+
+// close() as the program sees it here: the system's, unless a test makes the next close
+// of one descriptor fail (as it may on a network file system), counting the closes of
+// that descriptor meanwhile.
+namespace closing {
+int failNext = -1;
+int closes = 0;
+int watched = -1;
+} // namespace closing
+
+extern "C" int close(int fd)
+{
+    if (fd == closing::watched)
+        ++closing::closes;
+    const int result = static_cast<int>(::syscall(SYS_close, fd));
+    if (fd == closing::failNext) {
+        closing::failNext = -1;
+        errno = EIO;
+        return -1;
+    }
+    return result;
 }
 
 class TestLogic : public QObject {
@@ -39,6 +66,25 @@ class TestLogic : public QObject {
     }
 
 private slots:
+    // A save whose new file fails to close fails, leaves the old file as it was and
+    // closes that descriptor once: closing it again could close another thread's file.
+    void atomicWriteClosesOnce()
+    {
+        QTemporaryDir dir;
+        const std::string path = dir.path().toStdString() + "/doc.bas";
+        std::ofstream(path) << "old";
+        // The next descriptor the write opens is the lowest free one.
+        const int next = ::dup(0);
+        ::close(next);
+        closing::watched = closing::failNext = next;
+        closing::closes = 0;
+        QVERIFY_THROWS_EXCEPTION(Failure, writeFileAtomically(path, "new bytes"));
+        closing::watched = closing::failNext = -1;
+        QCOMPARE(closing::closes, 1);
+        QCOMPARE(readFileBytes(path), std::string("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.bas"});
+    }
+
     void errorBoxText_data()
     {
         QTest::addColumn<QString>("message");
@@ -124,18 +170,28 @@ private slots:
         QTest::addColumn<bool>("help");
         QTest::addColumn<bool>("version");
         QTest::addColumn<Arguments>("rest");
-        QTest::newRow("nothing") << Arguments{} << false << false << Arguments{};
-        QTest::newRow("document") << Arguments{"a.bas"} << false << false << Arguments{"a.bas"};
-        QTest::newRow("--help") << Arguments{"--help"} << true << false << Arguments{};
-        QTest::newRow("-h") << Arguments{"-h"} << true << false << Arguments{};
-        QTest::newRow("--version") << Arguments{"--version"} << false << true << Arguments{};
-        QTest::newRow("-- then an option's name") << Arguments{"--", "--version"} << false << false << Arguments{"--version"};
-        QTest::newRow("-- then a dash") << Arguments{"--", "-x.bas"} << false << false << Arguments{"-x.bas"};
+        QTest::addColumn<std::string>("unknown");
+        QTest::newRow("nothing") << Arguments{} << false << false << Arguments{} << std::string();
+        QTest::newRow("document") << Arguments{"a.bas"} << false << false << Arguments{"a.bas"} << std::string();
+        QTest::newRow("--help") << Arguments{"--help"} << true << false << Arguments{} << std::string();
+        QTest::newRow("-h") << Arguments{"-h"} << true << false << Arguments{} << std::string();
+        QTest::newRow("--version") << Arguments{"--version"} << false << true << Arguments{} << std::string();
+        QTest::newRow("-- then an option's name") << Arguments{"--", "--version"} << false << false << Arguments{"--version"} << std::string();
+        QTest::newRow("-- then a dash") << Arguments{"--", "-x.bas"} << false << false << Arguments{"-x.bas"} << std::string();
         QTest::newRow("option after the document") << Arguments{"a.bas", "--help"} << false << false
-                                                   << Arguments{"a.bas", "--help"};
-        // Whatever else: the first argument is the document, as it always was.
-        QTest::newRow("unknown option") << Arguments{"-x.bas"} << false << false << Arguments{"-x.bas"};
-        QTest::newRow("--- is a name") << Arguments{"---"} << false << false << Arguments{"---"};
+                                                   << Arguments{"a.bas", "--help"} << std::string();
+        // A name that begins with a dash but is no option's: the document, as it always was.
+        QTest::newRow("-x.bas is a name") << Arguments{"-x.bas"} << false << false << Arguments{"-x.bas"} << std::string();
+        QTest::newRow("--- is a name") << Arguments{"---"} << false << false << Arguments{"---"} << std::string();
+        QTest::newRow("- is a name") << Arguments{"-"} << false << false << Arguments{"-"} << std::string();
+        // Qt's own options are Qt's.
+        QTest::newRow("Qt's options") << Arguments{"-style", "fusion", "--platform=xcb", "-reverse", "a.bas"} << false << false
+                                      << Arguments{"a.bas"} << std::string();
+        // What looks like an option and is none.
+        QTest::newRow("--foo") << Arguments{"--foo", "a.bas"} << false << false << Arguments{} << std::string("--foo");
+        QTest::newRow("-v") << Arguments{"-v"} << false << false << Arguments{} << std::string("-v");
+        QTest::newRow("--foo=1") << Arguments{"--foo=1"} << false << false << Arguments{} << std::string("--foo=1");
+        QTest::newRow("-- then -v") << Arguments{"--", "-v"} << false << false << Arguments{"-v"} << std::string();
     }
     void commandLines()
     {
@@ -144,10 +200,12 @@ private slots:
         QFETCH(bool, help);
         QFETCH(bool, version);
         QFETCH(Arguments, rest);
+        QFETCH(std::string, unknown);
         const CommandLine line = readCommandLine(arguments);
         QCOMPARE(line.help, help);
         QCOMPARE(line.version, version);
         QCOMPARE(line.arguments, rest);
+        QCOMPARE(line.unknownOption, unknown);
     }
 
     void documentPathsFromWhereTheProgramStarted()

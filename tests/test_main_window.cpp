@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QClipboard>
 #include <QTest>
 #include <QToolButton>
 
@@ -139,37 +140,60 @@ private slots:
         QCOMPARE(popup, (QStringList{"popCut|Cut", "popCopy|Copy", "popPaste|Paste", "popUndo|Undo", "popSearch|Search"}));
     }
 
-    // The key handler runs before the editor acts on the key, the mouse handler after.
-    void statusLineFollowsKeysAndMouse()
+    // The status line shows the caret as it is after each key, click and command, and
+    // the document as it is after each load.
+    void statusLineTellsTheTruth()
     {
         Sandbox documents;
-        const std::string path = documents.writeFile("demo.bas", "abc\n\txyz\n");
+        const std::string path = documents.writeFile("demo.bas", "abc\n\txyz\nabc again\n");
         start({path});
         form().show();
         QVERIFY(QTest::qWaitForWindowExposed(&form()));
         SourceEditor* editor = ui(form()).SynMemo1;
         editor->setFocus();
         const QString file = QString::fromStdString(path);
+        const auto status = [&] { return ui(form()).statusLine(); };
+        QCOMPARE(status(), "Line: 1 Column: 1 File: " + file); // loaded at start
 
         QTest::keyClick(editor, Qt::Key_Right);
-        QCOMPARE(ui(form()).statusLine(), "Line: 1 Column: 1 File: " + file);
-        QTest::keyClick(editor, Qt::Key_Right);
-        QCOMPARE(ui(form()).statusLine(), "Line: 1 Column: 2 File: " + file);
+        QCOMPARE(status(), "Line: 1 Column: 2 File: " + file);
         QTest::keyClick(editor, Qt::Key_Down);
-        QCOMPARE(ui(form()).statusLine(), "Line: 1 Column: 3 File: " + file);
-        // A modifier alone is a key press too; the caret is now on line 2 before the tab.
-        QTest::keyClick(editor, Qt::Key_Shift);
-        QCOMPARE(ui(form()).statusLine(), "Line: 2 Column: 1 File: " + file);
+        QCOMPARE(status(), "Line: 2 Column: 1 File: " + file); // not inside the tab
         QTest::keyClick(editor, Qt::Key_End);
-        QTest::keyClick(editor, Qt::Key_Shift);
-        QCOMPARE(ui(form()).statusLine(), "Line: 2 Column: 12 File: " + file);
+        QCOMPARE(status(), "Line: 2 Column: 12 File: " + file); // the tab counts 8 columns
+        QTest::keyClicks(editor, "!");
+        QCOMPARE(status(), "Line: 2 Column: 13 File: " + file);
 
         // Click on the 'z' of line 2: tab expanded to 8 columns, so column 11.
         const long position = editor->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, 1) + 3;
         const int x = static_cast<int>(editor->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0, position)) + 1;
         const int y = static_cast<int>(editor->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0, position)) + 3;
         QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(x, y));
-        QCOMPARE(ui(form()).statusLine(), "Line: 2 Column: 11 File: " + file);
+        QCOMPARE(status(), "Line: 2 Column: 11 File: " + file);
+
+        // Commands: Undo, Search, Paste.
+        ui(form()).menuUndo->trigger();
+        QCOMPARE(status(), "Line: 2 Column: 12 File: " + file);
+        ModalAnswerer answerer;
+        answerer.enterText(QStringLiteral("again"));
+        ui(form()).menuSearch->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(status(), "Line: 3 Column: 10 File: " + file);
+        QApplication::clipboard()->setText(QStringLiteral("12\n345"));
+        ui(form()).menuPaste->trigger();
+        QCOMPARE(status(), "Line: 4 Column: 4 File: " + file);
+
+        // New, then Save as.
+        answerer.pressButton(QStringLiteral("Discard changes"));
+        ui(form()).menuNew->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(status(), QStringLiteral("Line: 1 Column: 1 File: "));
+        QTest::keyClicks(editor, "10 END");
+        const std::string saved = documents.root() + "saved.bas";
+        answerer.chooseFile(QString::fromStdString(saved));
+        ui(form()).menuSave->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(status(), QString::fromStdString("Line: 1 Column: 7 File: " + saved));
     }
 
     // Each secondary window takes its size and puts its top-left corner on the centre

@@ -573,6 +573,7 @@ private slots:
         QVERIFY(ui(form()).document->isModified());
         QVERIFY(!ui(form()).SynMemo1->SendScintilla(QsciScintillaBase::SCI_CANUNDO));
         QCOMPARE(ui(form()).currentFile(), named ? path : std::string());
+        QCOMPARE(ui(form()).statusLine(), QString::fromStdString("Line: 1 Column: 1 File: " + (named ? path : std::string())));
         QCOMPARE(readAll(path), original); // nothing written to the file
 
         // The journal goes on: what is typed now comes back too, until a save.

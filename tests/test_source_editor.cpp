@@ -584,7 +584,20 @@ private slots:
         QCOMPARE(popups.count(), 2);
         QCOMPARE(caretText(editor), QStringLiteral("1,3"));
 
-        // Left click in the gutter and Alt+click in the text do nothing.
+        // Left click in the gutter and Alt+click in the text do nothing: the caret and the
+        // selection stay, and Shift+Right goes on with that selection.
+        const auto selection = [editor] {
+            return QStringLiteral("%1-%2").arg(editor->SendScintilla(Scintilla::SCI_GETSELECTIONSTART))
+                .arg(editor->SendScintilla(Scintilla::SCI_GETSELECTIONEND));
+        };
+        run(editor, {"Shift+Right", "Shift+Right"});
+        QCOMPARE(selection(), QStringLiteral("2-4"));
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(5, pointOf(editor, second).y()));
+        QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(5, pointOf(editor, second).y()));
+        QCOMPARE(selection(), QStringLiteral("2-4"));
+        run(editor, {"Shift+Right"});
+        QCOMPARE(selection(), QStringLiteral("2-5"));
+        run(editor, {"at:1,3"});
         QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(5, pointOf(editor, second).y()));
         QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier, pointOf(editor, second + 2));
         QCOMPARE(caretText(editor), QStringLiteral("1,3"));

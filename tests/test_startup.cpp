@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the main window: state, messages, tools, the command-line document.
 #include "app/editor_windows.h"
+#include "tools/tool_files.h"
+#include "document/document.h"
 #include "editor/output_pane.h"
 #include "main_window/unit1.h"
 #include "main_window_ui.h"
@@ -222,6 +224,59 @@ private slots:
         QCOMPARE(form.state().VexaBinderFound, !vexaBinder.isEmpty());
     }
 
+    // A command-line document that cannot be read, while the last-document file names
+    // one that can: the message, then an empty untitled document, as if none had been
+    // loaded (not the remembered document's text under no name), Run and Make off.
+    void unreadableCommandLineDocumentAfterTheRememberedOne()
+    {
+        Sandbox sandbox;
+        sandbox.installShippedKeywords();
+        sandbox.writeFile("program/vornicbasic.exe", "#!/bin/sh\n");
+        sandbox.writeFile("program/binder.exe", "#!/bin/sh\n");
+        const std::string remembered = sandbox.writeFile("home/ask.bas", "10 PRINT \"remembered\"\n");
+        sandbox.writeFile("config/TembraBASIC-Editor/vexa.conf", QByteArray::fromStdString(remembered + "\n"));
+        const std::string missing = sandbox.homeDir() + "new.bas";
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        EditorWindows windows(sandbox.environment({missing}));
+        TForm1& form = *windows.form1;
+        QCOMPARE(answerer.messageTexts(), QStringList{QString::fromStdString("Error reading file: " + missing)});
+        QCOMPARE(ui(form).SynMemo1->textBytes(), std::string());
+        QCOMPARE(ui(form).currentFile(), std::string());
+        QVERIFY(!ui(form).document->isModified());
+        QCOMPARE(runState(form), onOff(false));
+        QCOMPARE(makeState(form), onOff(false));
+        QCOMPARE(ui(form).statusLine(), QStringLiteral("Line: 1 Column: 1 File: "));
+    }
+
+    // Tools not beside the program are looked for on the search path, under their names
+    // without ".exe", as an installed program finds its helpers; one beside it wins.
+    void toolsOnTheSearchPath()
+    {
+        Sandbox sandbox;
+        sandbox.installShippedKeywords();
+        for (const char* name : {"vornicbasic", "binder", "vexabinder", "binder.exe"}) {
+            const std::string tool = sandbox.writeFile("path/" + std::string(name), "#!/bin/sh\n");
+            ::chmod(tool.c_str(), 0755);
+        }
+        sandbox.writeFile("program/vexabinder.exe", ""); // beside the program: it wins
+        const std::string plain = sandbox.writeFile("elsewhere/vornicbasic", "#!/bin/sh\n"); // not executable
+        EditorWindows windows(sandbox.environment());
+        const EditorState& state = windows.form1->state();
+        QCOMPARE(state.InterpreterPath, sandbox.searchPathDir() + "vornicbasic");
+        QCOMPARE(state.BinderPath, sandbox.searchPathDir() + "binder");
+        QCOMPARE(state.VexaBinderPath, sandbox.programDir() + "vexabinder.exe");
+        QVERIFY(state.InterpreterFound && state.BinderFound && state.VexaBinderFound);
+
+        // A file that may not be executed, or a folder, is no tool.
+        QCOMPARE(findToolOnPath("vornicbasic.exe", sandbox.root() + "elsewhere:" + sandbox.root() + "path"),
+                 sandbox.searchPathDir() + "vornicbasic");
+        QCOMPARE(findToolOnPath("vornicbasic.exe", sandbox.root() + "elsewhere"), std::string());
+        sandbox.makeDirectory("folders/vornicbasic");
+        QCOMPARE(findToolOnPath("vornicbasic.exe", sandbox.root() + "folders"), std::string());
+        (void)plain;
+    }
+
     void toolNamedDirectoryIsNotATool()
     {
         Sandbox sandbox;
@@ -234,7 +289,7 @@ private slots:
     }
 
     // The command-line document arrives byte for byte, unmodified; the status line
-    // names it only after the first key press in the editor.
+    // names it at once.
     void commandLineDocumentLoadsExactly()
     {
         Sandbox sandbox;
@@ -253,10 +308,10 @@ private slots:
         // Opening a document does not move the working directory.
         QCOMPARE(currentDirectory(), sandbox.programDir());
 
-        // The status line names the document loaded at start.
+        // The status line names the document loaded at start, and follows the caret.
         QCOMPARE(ui(form).statusLine(), QString::fromUtf8("Line: 1 Column: 1 File: " + document));
         QTest::keyClick(ui(form).SynMemo1, Qt::Key_Down);
-        QCOMPARE(ui(form).statusLine(), QString::fromUtf8("Line: 1 Column: 1 File: " + document));
+        QCOMPARE(ui(form).statusLine(), QString::fromUtf8("Line: 2 Column: 1 File: " + document));
     }
 };
 

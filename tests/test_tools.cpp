@@ -161,7 +161,7 @@ private slots:
             QCOMPARE(executablePath(document), executable);
     }
 
-    void processCollectsOutputAndDiscardsErrors()
+    void processCollectsBothOutputs()
     {
         Sandbox sandbox;
         // Far more than a pipe holds, on both outputs at once, and reading standard input.
@@ -178,6 +178,20 @@ private slots:
         QCOMPARE(output.size(), std::size_t(4 + 3000000));
         QVERIFY(output.starts_with("in:\noooo"));
         QVERIFY(output.find('e') == std::string::npos);
+        std::string errors;
+        const OutputBlocks errorBlocks = process.takeErrors();
+        for (std::string_view piece : errorBlocks.pieces())
+            errors += piece;
+        QCOMPARE(errors, std::string(3000000, 'e'));
+        QCOMPARE(ToolProcess::endingText(process.ending()), std::string());
+
+        // How runs end, in words.
+        const auto endingOf = [](const std::string& script) {
+            ToolProcess run({"/bin/sh", {"-c", script}, "sh"});
+            return ToolProcess::endingText(run.ending());
+        };
+        QCOMPARE(endingOf("exit 3"), std::string("exited with code 3"));
+        QCOMPARE(endingOf("kill -SEGV $$"), std::string("ended by signal 11 (Segmentation fault)"));
 
         // Only the three standard files reach the tool.
         const int opened = ::open("/dev/null", O_RDONLY);
@@ -229,7 +243,6 @@ private slots:
         start();
         const std::string tool = writeTool("program/tools dir/vornicbasic.exe");
         sandbox_->writeFile("program/tools dir/stdout", "a\nb");
-        sandbox_->writeFile("program/tools dir/stderr", "not shown\n");
         form().setToolPath(TForm1::Tool::Interpreter, tool);
         const std::string document = openSavedDocument("home/my work/demo.bas", "10 PRINT 1\n");
         const std::string workingDir = form().state().WorkingDir;
@@ -252,11 +265,30 @@ private slots:
         QCOMPARE(memo(), std::string("a\r\nb\r\nc\r\nc\r\nc\r\nc\r\n"));
         QVERIFY(!editor().isModified()); // F5 typed nothing
 
-        // Output only on standard error: the pane is untouched, the last output empty.
+        // Standard error after the output, as lines of its own, drawn apart from it; the
+        // last output is the standard output alone.
+        ui(form()).Memo1->clearText();
+        sandbox_->writeFile("program/tools dir/stdout", "out");
+        sandbox_->writeFile("program/tools dir/stderr", "err 1\nerr 2");
+        pressF5();
+        QCOMPARE(form().state().LastToolOutput, std::string("out\r\n"));
+        QCOMPARE(memo(), std::string("out\r\nerr 1\r\nerr 2\r\n"));
+        QVERIFY(!ui(form()).Memo1->isDiagnosticAt(0));
+        QVERIFY(ui(form()).Memo1->isDiagnosticAt(5));
+        QVERIFY(ui(form()).Memo1->isDiagnosticAt(16));
+        // On a light and a dark pane, the diagnostics' colour reads.
+        for (const QColor background : {QColor(Qt::white), QColor(0x20, 0x20, 0x20)}) {
+            ui(form()).Memo1->setPaper(background);
+            const QColor colour = ui(form()).Memo1->diagnosticColour();
+            QVERIFY2(std::abs(colour.lightnessF() - background.lightnessF()) > 0.3, qPrintable(colour.name()));
+        }
+        // Output only on standard error: the last output empty.
+        ui(form()).Memo1->clearText();
         sandbox_->writeFile("program/tools dir/stdout", "");
         pressF5();
         QCOMPARE(form().state().LastToolOutput, std::string());
-        QCOMPARE(memo(), std::string("a\r\nb\r\nc\r\nc\r\nc\r\nc\r\n"));
+        QCOMPARE(memo(), std::string("err 1\r\nerr 2\r\n"));
+        ::unlink((sandbox_->programDir() + "tools dir/stderr").c_str());
 
         // Several hundred kilobytes arrive whole, once.
         std::string big;
@@ -352,7 +384,6 @@ private slots:
         const Case cases[] = {
             {plain, "Failed to execute " + plain + " \"" + document + "\" : 13"},
             {garbage, "Failed to execute " + garbage + " \"" + document + "\" : 8"},
-            {"", "Failed to execute  \"" + document + "\" : 2"},
         };
         for (const Case& failing : cases) {
             form().setToolPath(TForm1::Tool::Interpreter, failing.tool);
@@ -362,12 +393,20 @@ private slots:
             QCOMPARE(answerer.seen.back().text, errorText(failing.message));
         }
         QCOMPARE(currentDirectory(), sandbox_->root() + "tools/"); // changed before the start failed
+
+        // No tool chosen: said as an ordinary message, and nothing runs.
+        form().setToolPath(TForm1::Tool::Interpreter, {});
+        answerer.pressButton(QMessageBox::Ok);
+        pressF5();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(answerer.seen.back().objectName, QStringLiteral("informationBox"));
+        QCOMPARE(answerer.seen.back().text, QStringLiteral("No BASIC interpreter is chosen. Choose one in Options > TembraBASIC paths."));
         form().setToolPath(TForm1::Tool::Binder, {});
         answerer.pressButton(QMessageBox::Ok);
         pressF7();
         QVERIFY(answerer.waitUntilAnswered());
-        QCOMPARE(answerer.seen.back().text, errorText("Failed to execute  \"\" \"" + document + "\" \"" +
-                                                      executablePath(document) + "\" : 2"));
+        QCOMPARE(answerer.seen.back().text, QStringLiteral("No binder is chosen. Choose one in Options > TembraBASIC paths."));
+        QCOMPARE(currentDirectory(), sandbox_->root() + "tools/");
         QCOMPARE(memo(), std::string("previous\r\n"));
         QCOMPARE(form().state().LastToolOutput, std::string("previous\r\n"));
         QVERIFY(answerer.unexpected.isEmpty());
@@ -440,7 +479,7 @@ echo never
         QVERIFY(timer.elapsed() >= 500);
         QVERIFY(modal);
         QCOMPARE(message, QStringLiteral("Running vornicbasic.exe ..."));
-        QCOMPARE(memo(), std::string("before\r\n"));
+        QCOMPARE(memo(), std::string("before\r\nvornicbasic.exe was stopped\r\n"));
         const pid_t child = std::stoi(besideTool(tool, "child"));
         QTRY_VERIFY(processIsGone(child));
         QVERIFY(answerer.unexpected.isEmpty());
@@ -451,7 +490,7 @@ echo never
         answerer.then([](QWidget*) {}); // left alone
         pressF5();
         QVERIFY(answerer.waitUntilAnswered());
-        QCOMPARE(memo(), std::string("before\r\ndone\r\n"));
+        QCOMPARE(memo(), std::string("before\r\nvornicbasic.exe was stopped\r\ndone\r\n"));
         QCOMPARE(answerer.seen.size(), 2);
         QVERIFY(!answerer.seen.back().title.isEmpty());
         QVERIFY(answerer.unexpected.isEmpty());
@@ -498,7 +537,7 @@ while [ ! -s "$(dirname "$0")/daemon" ]; do sleep 0.01; done
         };
         QTRY_VERIFY_WITH_TIMEOUT(ended(), 5000);
         QVERIFY2(stopToEnd < 500, std::to_string(stopToEnd).c_str());
-        QCOMPARE(memo(), std::string("before\r\n"));
+        QCOMPARE(memo(), std::string("before\r\nvornicbasic.exe was stopped\r\n"));
         QCOMPARE(form().state().LastToolOutput, std::string("before\r\n"));
     }
 
@@ -522,6 +561,22 @@ while [ ! -s "$(dirname "$0")/daemon" ]; do sleep 0.01; done
         pressF5();
         QCOMPARE(memo(), std::string("Hello from BASIC\r\n1\r\n4\r\n9\r\n"));
         QCOMPARE(ui(form()).currentFile(), document);
+        QVERIFY(!ui(form()).Memo1->isDiagnosticAt(0));
+
+        // A script with a syntax error: what yabasic says, and that it failed, drawn
+        // apart from the output.
+        ui(form()).Memo1->clearText();
+        editor().selectAll();
+        QTest::keyClicks(&editor(), "for i = 1 to");
+        QTest::keyClick(&editor(), Qt::Key_Return);
+        pressF5();
+        const std::string shown = memo();
+        QVERIFY2(shown.find("syntax error") != std::string::npos, shown.c_str());
+        QVERIFY2(shown.ends_with("\r\nyabasic exited with code 1\r\n"), shown.c_str());
+        QVERIFY(shown.find('\n') == shown.find("\r\n") + 1); // CR LF lines
+        QVERIFY(ui(form()).Memo1->isDiagnosticAt(0));
+        QVERIFY(ui(form()).Memo1->isDiagnosticAt(static_cast<long>(shown.size()) - 3));
+        QCOMPARE(form().state().LastToolOutput, std::string());
     }
 
     void pathsWindowShowsFoundTools()

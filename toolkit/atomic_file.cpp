@@ -137,15 +137,17 @@ FileIdentity writeFileAtomically(const std::string& path, std::string_view bytes
         if (::fstat(fd, &info) != 0)
             fail(path, std::strerror(errno));
         written = fileIdentityOf(info);
-        if (::close(fd) != 0) {
-            const int error = errno;
-            ::unlink(temporary.c_str());
-            fail(path, std::strerror(error));
-        }
     } catch (...) {
         ::close(fd);
         ::unlink(temporary.c_str());
         throw;
+    }
+    // Closed once, whatever close() says: a second close could close a file another
+    // thread has just opened under the same number.
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        fail(path, std::strerror(error));
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;

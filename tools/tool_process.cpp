@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -70,19 +71,17 @@ int processEndFd(pid_t pid)
 #endif
 }
 
-// Reads what is there now, into the blocks or (without blocks) into the scratch
-// buffer to be thrown away, up to a bound, so that a writer faster than the reader
-// cannot keep the collector from looking at anything else. Returns false at the end
-// of the output.
-bool drain(int fd, OutputBlocks* into, std::vector<char>& scratch)
+// Reads what is there now into the blocks, up to a bound, so that a writer faster than
+// the reader cannot keep the collector from looking at anything else. Returns false at
+// the end of the output.
+bool drain(int fd, OutputBlocks& into)
 {
     constexpr std::size_t Bound = 16 << 20;
     for (std::size_t taken = 0; taken < Bound;) {
-        const std::span<char> space = into ? into->freeSpace() : std::span<char>(scratch);
+        const std::span<char> space = into.freeSpace();
         const ssize_t got = ::read(fd, space.data(), space.size());
         if (got > 0) {
-            if (into)
-                into->commit(static_cast<std::size_t>(got));
+            into.commit(static_cast<std::size_t>(got));
             taken += static_cast<std::size_t>(got);
             continue;
         }
@@ -244,7 +243,6 @@ ToolProcess::~ToolProcess()
 
 void ToolProcess::collect(int outputFd, int errorFd)
 {
-    std::vector<char> scratch(64 * 1024);
     const int endFd = processEndFd(pid_);
     bool outputOpen = true;
     bool errorsOpen = true;
@@ -272,9 +270,9 @@ void ToolProcess::collect(int outputFd, int errorFd)
         if (watched[0].revents != 0)
             break;
         if (outputOpen)
-            outputOpen = drain(outputFd, &output_, scratch);
+            outputOpen = drain(outputFd, output_);
         if (errorsOpen)
-            errorsOpen = drain(errorFd, nullptr, scratch);
+            errorsOpen = drain(errorFd, errors_);
         if (!exited) {
             const std::lock_guard lock(mutex_);
             reap(false);
@@ -307,6 +305,7 @@ void ToolProcess::reap(bool block)
         const pid_t got = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
         if (got == pid_ || (got < 0 && errno != EINTR)) {
             reaped_ = true;
+            status_ = got == pid_ ? status : 0;
             return;
         }
         if (got == 0)
@@ -343,6 +342,7 @@ void ToolProcess::stop()
         ::kill(pid_, SIGKILL);
     // What left the group (a daemon in a session of its own) still carries the mark.
     endMarkedProcesses(mark_);
+    stopped_ = true;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(wakeWrite_, &byte, 1);
 }
@@ -356,4 +356,36 @@ OutputBlocks ToolProcess::takeOutput()
     if (collector_.joinable())
         collector_.join();
     return std::move(output_);
+}
+
+OutputBlocks ToolProcess::takeErrors()
+{
+    {
+        std::unique_lock lock(mutex_);
+        ended_.wait(lock, [this] { return finished_; });
+    }
+    if (collector_.joinable())
+        collector_.join();
+    return std::move(errors_);
+}
+
+ToolProcess::Ending ToolProcess::ending()
+{
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock, [this] { return finished_; });
+    Ending ending;
+    ending.stopped = stopped_;
+    ending.exited = WIFEXITED(status_);
+    ending.code = ending.exited ? WEXITSTATUS(status_) : WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
+    return ending;
+}
+
+std::string ToolProcess::endingText(const Ending& ending)
+{
+    if (ending.stopped)
+        return "was stopped";
+    if (ending.exited)
+        return ending.code == 0 ? std::string() : "exited with code " + std::to_string(ending.code);
+    const char* name = ::strsignal(ending.code);
+    return "ended by signal " + std::to_string(ending.code) + (name ? std::string(" (") + name + ")" : std::string());
 }

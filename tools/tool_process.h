@@ -17,8 +17,8 @@
 // environment also carries the run's mark (TEMBRA_RUN=<random>), which whatever it
 // starts inherits, so that stopping the run also ends processes that left the group
 // (a process that clears its environment is not found).
-// A thread of its own takes in both outputs while the child runs: standard output is
-// collected in memory, standard error thrown away. The run ends when the child has
+// A thread of its own takes in both outputs while the child runs, each collected in
+// memory. The run ends when the child has
 // ended and both outputs are at their end, or at once when it is stopped: a process
 // that left the group (a daemon) may hold the outputs open for ever.
 class ToolProcess {
@@ -45,6 +45,19 @@ public:
     static constexpr const char* RunMarkName = "TEMBRA_RUN";
     // What the child wrote to its standard output; waits for the end.
     OutputBlocks takeOutput();
+    // What it wrote to its standard error; waits for the end.
+    OutputBlocks takeErrors();
+
+    // How the run ended, once it has.
+    struct Ending {
+        bool stopped = false; // by stop()
+        bool exited = false;  // with an exit code (else ended by a signal)
+        int code = 0;         // the exit code, or the signal's number
+    };
+    Ending ending();
+    // The run's end told in words when it was no success ("exited with code 1", "ended
+    // by signal 11 (Segmentation fault)", "was stopped"); empty after exit code 0.
+    static std::string endingText(const Ending& ending);
 
 private:
     void collect(int outputFd, int errorFd);
@@ -59,7 +72,10 @@ private:
     std::condition_variable ended_;
     bool finished_ = false;
     bool reaped_ = false;
+    bool stopped_ = false;
+    int status_ = 0; // as waitpid gives it
     std::function<void()> onEnd_;
     OutputBlocks output_;
+    OutputBlocks errors_;
     std::thread collector_;
 };

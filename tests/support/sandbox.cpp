@@ -14,7 +14,7 @@ Sandbox::Sandbox()
 {
     if (!dir_.isValid())
         throw std::runtime_error("cannot create a temporary directory");
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "PATH"})
         savedEnvironment_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
     oldCurrentDir_ = currentDirectory();
     makeDirectory("program");
@@ -24,6 +24,15 @@ Sandbox::Sandbox()
     qputenv("HOME", QByteArray::fromStdString(homeDir()));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(configHome()));
     qputenv("XDG_STATE_HOME", QByteArray::fromStdString(stateHome()));
+    // The system's programs, and a folder of the sandbox's own in front of them where a
+    // test puts tools to be found on the search path.
+    makeDirectory("path");
+    qputenv("PATH", QByteArray::fromStdString(searchPathDir() + ":/usr/local/bin:/usr/bin:/bin"));
+}
+
+std::string Sandbox::searchPathDir() const
+{
+    return root() + "path/";
 }
 
 Sandbox::~Sandbox()

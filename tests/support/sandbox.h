@@ -11,7 +11,7 @@
 
 // A temporary world for one test: a program directory, a home, a configuration and a
 // state directory of its own. HOME, XDG_CONFIG_HOME and XDG_STATE_HOME point into it
-// while it lives, and the current directory is restored when it ends. No test touches
+// while it lives, and PATH is a folder of its own before the system's programs, and the current directory is restored when it ends. No test touches
 // the real home.
 class Sandbox {
 public:
@@ -26,6 +26,8 @@ public:
     std::string homeDir() const;
     std::string configHome() const;
     std::string stateHome() const;
+    // A folder on the search path ($PATH) while the sandbox lives, before the system's.
+    std::string searchPathDir() const;
     // Where the editor keeps its recovery journals.
     std::string recoveryDir() const;
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/gui/place_secondary_window.h"
 
+#include "toolkit/gui/room_for_text.h"
 #include "toolkit/window_placement.h"
 
 #include <QScreen>
@@ -8,10 +9,16 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cmath>
+
 void PlaceSecondaryWindow(QWidget* window, int width, int height)
 {
-    window->setFixedHeight(height);
-    window->setFixedWidth(width);
+    // The design size at the design font; larger, evenly, where a text needs more room.
+    scaleControls(window, 1.0);
+    const double factor = textRoomFactor(window);
+    scaleControls(window, factor);
+    window->setFixedHeight(static_cast<int>(std::lround(height * factor)));
+    window->setFixedWidth(static_cast<int>(std::lround(width * factor)));
     const QWidget* main = window->parentWidget();
     if (!main)
         return;

@@ -4,7 +4,9 @@
 class QWidget;
 
 // Gives a secondary window its fixed size (height first, then width) and puts its
-// top-left corner on the centre of its parent, the main window. The secondary
+// top-left corner on the centre of its parent, the main window. Where a text of the
+// window needs more room than its design gives it at the font it has now, the window
+// and its controls grow evenly (room_for_text.h). The secondary
 // windows call it from their resize handlers, which also run when they are first shown.
 // A window that would not fit on its screen is kept on it (see keepOnScreen).
 void PlaceSecondaryWindow(QWidget* window, int width, int height);
