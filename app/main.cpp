@@ -31,6 +31,13 @@ int main(int argc, char* argv[])
     // as the failed write it is, rather than end the program with the unsaved work.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    // Qt 6.4 asks the desktop once, at start, whether a screen reader runs, and never
+    // again: a screen reader started (or restarted) later would find the editor silent.
+    // Its accessibility bridge is on from the start instead; the editor's views do
+    // nothing for it until a screen reader asks them something.
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+
     // Qt takes its own options (-platform, -style, ...) out of argv here.
     QApplication application(argc, argv);
     configureApplication(application);

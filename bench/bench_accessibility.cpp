@@ -99,6 +99,8 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         assistiveTechnologyChanged(true);
+        // Made when a client first asks.
+        QAccessible::queryAccessibleInterface(&editor)->textInterface()->characterCount();
         const double seconds = timer.nsecsElapsed() / 1e9;
         const double after = residentMiB();
         const long lines = editor.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
@@ -106,8 +108,11 @@ int main(int argc, char** argv)
                     (after - before) * 1024 * 1024 / static_cast<double>(lines), seconds);
         return 0;
     }
-    if (on)
+    if (on) {
+        // The bridge on, and a client that has asked.
         assistiveTechnologyChanged(true);
+        QAccessible::queryAccessibleInterface(&editor)->textInterface()->characterCount();
+    }
     if (mode == "type" && argc == 5) {
         const int keys = std::atoi(argv[4]);
         const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);

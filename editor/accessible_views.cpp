@@ -21,7 +21,14 @@ using S = QsciScintillaBase;
 // Changes larger than this are announced by the caret alone.
 constexpr std::size_t AnnouncedTextLimit = 1 << 20;
 
+// Qt's accessibility bridge is on (with a screen reader, or always when asked to be).
+bool bridgeOn = false;
+// And a client has asked something of a view: only then do the views keep an index,
+// removed text and announcements. A bridge that is on with nobody reading costs
+// nothing more than its own work.
 bool active = false;
+
+void clientAsked();
 
 // What we keep about a view: whether it holds a character index, and what was last
 // announced of its caret and selection.
@@ -65,13 +72,11 @@ public:
 
     bool editable() const { return editable_; }
 
-    // While assistive technology is active: the index, and removed text kept for the
-    // announcement of its removal.
+    // While a client reads: removed text kept for the announcement of its removal. The
+    // index is made when first needed, and given up with the rest.
     void activate(bool on)
     {
-        if (on)
-            ensureIndex();
-        else if (indexed_) {
+        if (!on && indexed_) {
             view_->SendScintilla(S::SCI_RELEASELINECHARACTERINDEX, S::SC_LINECHARACTERINDEX_UTF32);
             indexed_ = false;
         }
@@ -83,6 +88,8 @@ public:
     {
         if (indexed_)
             return;
+        // Nothing but a client's question or an announcement to a client needs it.
+        clientAsked();
         view_->SendScintilla(S::SCI_ALLOCATELINECHARACTERINDEX, S::SC_LINECHARACTERINDEX_UTF32);
         indexed_ = true;
     }
@@ -278,9 +285,13 @@ public:
     {
         view_->SendScintilla(S::SCI_SCROLLRANGE, position(endIndex), position(startIndex));
     }
+    // The text has no attributes; the run that holds an offset is its line (readers
+    // build what they speak from runs, so a run must cover the character asked for).
     QString attributes(int offset, int* startOffset, int* endOffset) const override
     {
-        *startOffset = *endOffset = offset;
+        const auto [start, end] = unitAt(offset, QAccessible::LineBoundary);
+        *startOffset = static_cast<int>(start);
+        *endOffset = static_cast<int>(std::max(end, std::min<long>(count(), start + 1)));
         return {};
     }
 
@@ -320,10 +331,10 @@ private:
         return text(static_cast<int>(start), static_cast<int>(end));
     }
 
-    // The span of characters of a kind that holds an offset. Words are runs of word
-    // characters, of blanks or of other characters, as Scintilla's word moves see them;
-    // a line runs to the start of the next; a sentence is a line (the text is a program);
-    // a paragraph is a run of lines that are not blank.
+    // The span of characters of a kind that holds an offset: a word runs from its start
+    // to the next word's (see wordStartAtOrBefore); a line to the start of the next; a
+    // sentence is a line (the text is a program); a paragraph is a run of lines that are
+    // not blank.
     std::pair<long, long> unitAt(int offset, QAccessible::TextBoundaryType boundary) const
     {
         const long total = count();
@@ -333,11 +344,12 @@ private:
         case QAccessible::CharBoundary:
             return {character, std::min(total, character + 1)};
         case QAccessible::WordBoundary: {
+            // As AT-SPI counts words (its word-start boundary, which Qt's bridge asks for):
+            // from the start of a word to the start of the next, the blanks and other
+            // characters after a word with it; before the first word, from the start.
             if (character >= total)
                 return {total, total};
-            const long start = view_->SendScintilla(S::SCI_WORDSTARTPOSITION, view_->SendScintilla(S::SCI_POSITIONAFTER, at), 0L);
-            const long end = view_->SendScintilla(S::SCI_WORDENDPOSITION, at, 0L);
-            return {this->character(std::min(start, at)), this->character(std::max(end, at))};
+            return {this->character(wordStartAtOrBefore(at)), this->character(wordStartAfter(at))};
         }
         case QAccessible::SentenceBoundary:
         case QAccessible::LineBoundary: {
@@ -361,6 +373,36 @@ private:
             return {0, total};
         }
         return {character, character};
+    }
+    // Words are runs of word characters, as Scintilla's word moves see them.
+    bool wordCharacterAt(long at) const
+    {
+        return at < view_->SendScintilla(S::SCI_GETLENGTH) && view_->SendScintilla(S::SCI_WORDENDPOSITION, at, 1L) > at;
+    }
+    long wordStartAtOrBefore(long at) const
+    {
+        if (!wordCharacterAt(at)) {
+            // Back over what is no word, to the end of the word before.
+            while (at > 0) {
+                const long before = view_->SendScintilla(S::SCI_POSITIONBEFORE, at);
+                if (wordCharacterAt(before))
+                    break;
+                at = before;
+            }
+            if (at == 0)
+                return 0;
+            at = view_->SendScintilla(S::SCI_POSITIONBEFORE, at);
+        }
+        return view_->SendScintilla(S::SCI_WORDSTARTPOSITION, at, 1L);
+    }
+    long wordStartAfter(long at) const
+    {
+        const long length = view_->SendScintilla(S::SCI_GETLENGTH);
+        if (wordCharacterAt(at))
+            at = view_->SendScintilla(S::SCI_WORDENDPOSITION, at, 1L);
+        while (at < length && !wordCharacterAt(at))
+            at = view_->SendScintilla(S::SCI_POSITIONAFTER, at);
+        return at;
     }
     // Where the line after a line starts; the text's end after the last.
     long lineEnd(long line) const
@@ -403,6 +445,19 @@ public:
 
 } // namespace
 
+namespace {
+
+void clientAsked()
+{
+    if (active || !bridgeOn)
+        return;
+    active = true;
+    for (ViewAccessibility* view : ViewAccessibility::views())
+        view->activate(true);
+}
+
+} // namespace
+
 bool assistiveTechnologyActive()
 {
     return active;
@@ -410,10 +465,13 @@ bool assistiveTechnologyActive()
 
 void assistiveTechnologyChanged(bool on)
 {
-    // The views take up or give up their index.
-    active = on;
+    bridgeOn = on;
+    if (on || !active)
+        return;
+    // The views give up their index and what they kept.
+    active = false;
     for (ViewAccessibility* view : ViewAccessibility::views())
-        view->activate(on);
+        view->activate(false);
 }
 
 void makeAccessible(QsciScintillaBase* view, bool editable)
@@ -425,7 +483,7 @@ void makeAccessible(QsciScintillaBase* view, bool editable)
         QAccessible::installFactory(accessibleFactory);
         static ActivationObserver observer;
         QAccessible::installActivationObserver(&observer);
-        active = active || QAccessible::isActive();
+        bridgeOn = bridgeOn || QAccessible::isActive();
     }
     new ViewAccessibility(view, editable);
 }

@@ -11,14 +11,15 @@ class QsciScintillaBase;
 // character, as Scintilla counts it), converted to and from Scintilla's byte positions
 // through Scintilla's line character index: a search over the lines and a walk along
 // one line, never a count from the start of the text (QScintilla's own accessible does
-// that for every change and caret move). The index exists only while assistive
-// technology is active, or once a query asked for it; with it inactive none of this
-// runs.
+// that for every change and caret move). None of this runs until a client (a screen
+// reader) asks something of a view while Qt's accessibility bridge is on; the index is
+// made at the first question, which may wait for it.
 
-// Whether assistive technology is active. Qt tells of every change through its
-// activation observer, which calls assistiveTechnologyChanged.
+// Whether a client reads the views: Qt's bridge is on, and a client has asked.
 bool assistiveTechnologyActive();
-void assistiveTechnologyChanged(bool active);
+// Qt's bridge went on or off; Qt tells of every change through its activation
+// observer, which calls this.
+void assistiveTechnologyChanged(bool bridgeOn);
 
 // Gives a view our accessible; call from its constructor. A view that is not editable
 // (the output pane) offers no editing through it.

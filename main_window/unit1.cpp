@@ -11,6 +11,7 @@
 #include "toolkit/gui/file_dialogs.h"
 #include "toolkit/gui/pictures.h"
 #include "toolkit/gui/place_secondary_window.h"
+#include "toolkit/gui/spoken_notice.h"
 #include "toolkit/native_string.h"
 
 #include <QAction>
@@ -95,6 +96,11 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     // status bar around it is the "Status line".
     statusText_->setAccessibleDescription(QStringLiteral("Status line"));
     StatusBar1->addWidget(statusText_, 1);
+    // Told there when a run ends, for those who do not look at the output pane: a screen
+    // reader speaks it as it shows.
+    runNotice_ = new SpokenNotice(StatusBar1);
+    runNotice_->setObjectName(QStringLiteral("runNotice"));
+    StatusBar1->addPermanentWidget(runNotice_);
     // Told there, once a run, when typed work cannot be kept for recovery.
     journalWarning_ = new QLabel(StatusBar1);
     journalWarning_->setObjectName(QStringLiteral("journalWarning"));
@@ -110,9 +116,10 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     // The design's place, unless the screen is too small for it.
     keepOnScreen(this);
 
-    setTabOrder(Panel1, SynMemo1);
     setTabOrder(SynMemo1, Memo1);
-    Panel1->setFocus();
+    connectKeyboardRoute();
+    // Keys typed in a new window go into the document.
+    SynMemo1->setFocus();
 
     runCommand(this, [this] { FormCreate(); });
 }
@@ -133,7 +140,6 @@ void TForm1::createToolBar()
     Panel1->setAccessibleName(QStringLiteral("Tool bar"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setFixedHeight(32);
-    Panel1->setFocusPolicy(Qt::TabFocus);
 
     struct Button {
         QToolButton** member;
@@ -159,7 +165,9 @@ void TForm1::createToolBar()
         button->setIcon(icon(b.icon));
         button->setIconSize(QSize(16, 16));
         button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached from the keyboard (Ctrl+Tab, then the arrow keys), never by a click.
+        button->setFocusPolicy(Qt::TabFocus);
+        button->installEventFilter(this);
         button->setGeometry(left, 1, 30, 30);
         left += 30;
         *b.member = button;
@@ -173,37 +181,37 @@ void TForm1::createMenus()
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
 
-    menuFile = addMenu(bar, "menuFile", QStringLiteral("File"));
-    menuNew = addItem(menuFile, "menuNew", QStringLiteral("New"), "new");
-    menuLoad = addItem(menuFile, "menuLoad", QStringLiteral("Open"), "open");
-    menuFastSave = addItem(menuFile, "menuFastSave", QStringLiteral("Save"), "save");
-    menuSave = addItem(menuFile, "menuSave", QStringLiteral("Save as ..."), "save_as");
-    menuQuit = addItem(menuFile, "menuQuit", QStringLiteral("Quit"), "quit");
+    menuFile = addMenu(bar, "menuFile", QStringLiteral("&File"));
+    menuNew = addItem(menuFile, "menuNew", QStringLiteral("&New"), "new");
+    menuLoad = addItem(menuFile, "menuLoad", QStringLiteral("&Open"), "open");
+    menuFastSave = addItem(menuFile, "menuFastSave", QStringLiteral("&Save"), "save");
+    menuSave = addItem(menuFile, "menuSave", QStringLiteral("Save &as ..."), "save_as");
+    menuQuit = addItem(menuFile, "menuQuit", QStringLiteral("&Quit"), "quit");
 
-    menuEdit = addMenu(bar, "menuEdit", QStringLiteral("Edit"));
-    menuCut = addItem(menuEdit, "menuCut", QStringLiteral("Cut"), "cut");
+    menuEdit = addMenu(bar, "menuEdit", QStringLiteral("&Edit"));
+    menuCut = addItem(menuEdit, "menuCut", QStringLiteral("Cu&t"), "cut");
     menuCut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    menuCopy = addItem(menuEdit, "menuCopy", QStringLiteral("Copy"), "copy");
+    menuCopy = addItem(menuEdit, "menuCopy", QStringLiteral("&Copy"), "copy");
     menuCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    menuPaste = addItem(menuEdit, "menuPaste", QStringLiteral("Paste"), "paste");
+    menuPaste = addItem(menuEdit, "menuPaste", QStringLiteral("&Paste"), "paste");
     menuPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    menuUndo = addItem(menuEdit, "menuUndo", QStringLiteral("Undo"), "undo");
+    menuUndo = addItem(menuEdit, "menuUndo", QStringLiteral("&Undo"), "undo");
     menuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    menuSearch = addItem(menuEdit, "menuSearch", QStringLiteral("Search"), "search");
+    menuSearch = addItem(menuEdit, "menuSearch", QStringLiteral("&Search"), "search");
 
-    MenuItem1 = addMenu(bar, "MenuItem1", QStringLiteral("Project"));
-    menuCompile = addItem(MenuItem1, "menuCompile", QStringLiteral("Make Executable   F7"), "make");
+    MenuItem1 = addMenu(bar, "MenuItem1", QStringLiteral("&Project"));
+    menuCompile = addItem(MenuItem1, "menuCompile", QStringLiteral("&Make Executable   F7"), "make");
     menuCompile->setEnabled(false);
-    menuRunApp = addItem(MenuItem1, "menuRunApp", QStringLiteral("Execute Script       F5"), "run");
+    menuRunApp = addItem(MenuItem1, "menuRunApp", QStringLiteral("&Execute Script       F5"), "run");
     menuRunApp->setEnabled(false);
 
-    Options = addMenu(bar, "Options", QStringLiteral("Options"));
-    menuOptions = addItem(Options, "menuOptions", QStringLiteral("TembraBASIC paths"), "options");
-    menuFont = addItem(Options, "menuFont", QStringLiteral("IDE font"), "font");
-    menuColor = addItem(Options, "menuColor", QStringLiteral("Color options"), "colors");
+    Options = addMenu(bar, "Options", QStringLiteral("&Options"));
+    menuOptions = addItem(Options, "menuOptions", QStringLiteral("TembraBASIC &paths"), "options");
+    menuFont = addItem(Options, "menuFont", QStringLiteral("IDE &font"), "font");
+    menuColor = addItem(Options, "menuColor", QStringLiteral("&Color options"), "colors");
 
-    MenuItem3 = addMenu(bar, "MenuItem3", QStringLiteral("Help"));
-    menuAbout = addItem(MenuItem3, "menuAbout", QStringLiteral("About"), "about");
+    MenuItem3 = addMenu(bar, "MenuItem3", QStringLiteral("&Help"));
+    menuAbout = addItem(MenuItem3, "menuAbout", QStringLiteral("&About"), "about");
 
     // Every item shows its picture, whatever the desktop's preference.
     for (QMenu* menu : {menuFile, menuEdit, MenuItem1, Options, MenuItem3})
@@ -215,11 +223,11 @@ void TForm1::createEditorPopupMenu()
 {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    popCut = addItem(PopupMenu1, "popCut", QStringLiteral("Cut"), "cut");
-    popCopy = addItem(PopupMenu1, "popCopy", QStringLiteral("Copy"), "copy");
-    popPaste = addItem(PopupMenu1, "popPaste", QStringLiteral("Paste"), "paste");
-    popUndo = addItem(PopupMenu1, "popUndo", QStringLiteral("Undo"), "undo");
-    popSearch = addItem(PopupMenu1, "popSearch", QStringLiteral("Search"), "search");
+    popCut = addItem(PopupMenu1, "popCut", QStringLiteral("Cu&t"), "cut");
+    popCopy = addItem(PopupMenu1, "popCopy", QStringLiteral("&Copy"), "copy");
+    popPaste = addItem(PopupMenu1, "popPaste", QStringLiteral("&Paste"), "paste");
+    popUndo = addItem(PopupMenu1, "popUndo", QStringLiteral("&Undo"), "undo");
+    popSearch = addItem(PopupMenu1, "popSearch", QStringLiteral("&Search"), "search");
     for (QAction* action : PopupMenu1->actions())
         action->setIconVisibleInMenu(true);
 
@@ -308,6 +316,7 @@ void TForm1::SynMemo1KeyDown(QKeyEvent* event)
 {
     // Before the key; the editor's caretMoved brings the status line up to date after it.
     UpdateStatusLine();
+    runNotice_->hide(); // the last run's notice was for then
     // With any modifier; the editor still sees the key afterwards.
     if (event->key() == Qt::Key_F5)
         RunScript();

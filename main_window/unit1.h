@@ -25,6 +25,7 @@ class OutputPane;
 class QStatusBar;
 class QToolButton;
 class SourceEditor;
+class SpokenNotice;
 
 // The main window: tool bar, source editor, output pane and status line, with the
 // menus and the pop-up menu that bind every command. Its parts are split over files
@@ -60,6 +61,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Set-up.
@@ -70,6 +72,13 @@ private:
     QFileDialog* makeDocumentOpenDialog();
     QFileDialog* makeDocumentSaveDialog();
     QFontDialog* makeFontDialog();
+
+    // The keyboard route to every command: F10 opens the menu bar; Ctrl+Tab and F6 (with
+    // Shift: backwards) go round the editor, the output pane and the tool bar; Escape
+    // goes back to the editor; the arrow keys go along the tool bar.
+    void connectKeyboardRoute();
+    void moveFocusArea(bool forward);
+    void focusToolBar(QToolButton* from, int step);
 
     // Start-up.
     void FormCreate();
@@ -157,6 +166,7 @@ private:
     QStatusBar* StatusBar1 = nullptr;
     QLabel* statusText_ = nullptr;
     QLabel* journalWarning_ = nullptr;
+    SpokenNotice* runNotice_ = nullptr;
 
     // Main menu.
     QMenu* menuFile = nullptr;

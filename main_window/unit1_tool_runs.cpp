@@ -4,6 +4,7 @@
 
 #include "document/document.h"
 #include "editor/output_pane.h"
+#include "toolkit/gui/spoken_notice.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/gui/stop_box.h"
 #include "toolkit/gui/message_boxes.h"
@@ -14,6 +15,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -70,9 +72,19 @@ void TForm1::RunTool(const std::string& toolPath, const ToolCommand& command)
     // After the output: what the tool said on its standard error, and how it ended
     // when that was no success, told apart from the output.
     std::string diagnostic = toolOutputText(process.takeErrors());
+    const std::size_t errorLines = static_cast<std::size_t>(std::count(diagnostic.begin(), diagnostic.end(), '\n'));
     const std::string ending = ToolProcess::endingText(process.ending());
+    const QString toolName = QFileInfo(pathToQt(toolPath)).fileName();
     if (!ending.empty())
-        diagnostic += QFileInfo(pathToQt(toolPath)).fileName().toStdString() + " " + ending + "\r\n";
+        diagnostic += toolName.toStdString() + " " + ending + "\r\n";
     if (!diagnostic.empty())
         Memo1->appendDiagnostic(diagnostic);
+
+    // Said beside the status line too, where a screen reader speaks it.
+    const auto outputLines = std::count(State.LastToolOutput.begin(), State.LastToolOutput.end(), '\n');
+    QString notice = toolName + QStringLiteral(" ") + (ending.empty() ? QStringLiteral("ended") : QString::fromStdString(ending)) +
+                     QStringLiteral(": %1 %2 of output").arg(outputLines).arg(outputLines == 1 ? "line" : "lines");
+    if (errorLines > 0)
+        notice += QStringLiteral(", %1 %2 of errors").arg(errorLines).arg(errorLines == 1 ? "line" : "lines");
+    runNotice_->say(notice);
 }

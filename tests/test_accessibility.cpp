@@ -173,7 +173,10 @@ private slots:
         QTest::addColumn<QString>("after");
         // The text: "x = café(1)\r\nsecond line\r\n\r\nlast"
         QTest::newRow("character") << int(QAccessible::CharBoundary) << 7 << "é" << "f" << "(";
-        QTest::newRow("word") << int(QAccessible::WordBoundary) << 5 << "café" << " " << "(";
+        // Words as AT-SPI counts them: from a word's start to the next word's start.
+        QTest::newRow("word, inside") << int(QAccessible::WordBoundary) << 5 << "café(" << "x = " << "1)\r\n";
+        QTest::newRow("word, the first") << int(QAccessible::WordBoundary) << 0 << "x = " << "" << "café(";
+        QTest::newRow("word, on a blank") << int(QAccessible::WordBoundary) << 3 << "x = " << "" << "café(";
         QTest::newRow("line") << int(QAccessible::LineBoundary) << 14 << "second line\r\n" << "x = café(1)\r\n" << "\r\n";
         QTest::newRow("paragraph") << int(QAccessible::ParagraphBoundary) << 2 << "x = café(1)\r\nsecond line\r\n" << ""
                                    << "\r\n";
@@ -196,6 +199,25 @@ private slots:
         QCOMPARE(text->textAfterOffset(offset, type, &start, &end), after);
     }
 
+    // The text has no attributes, but the run an offset asks about holds it: readers
+    // build what they speak from runs, and a run that stops short cuts the line.
+    void attributeRunsHoldTheirCharacter()
+    {
+        SourceEditor* editor = fresh("REM Gr\xC3\xB6\xC3\x9F" "e\nLET n = 42\nEND");
+        QAccessibleTextInterface* text = textOf(editor);
+        const int count = text->characterCount();
+        for (int offset = 0; offset < count; ++offset) {
+            int start = -1;
+            int end = -1;
+            QCOMPARE(text->attributes(offset, &start, &end), QString());
+            QVERIFY2(start <= offset && offset < end, qPrintable(QStringLiteral("%1: %2-%3").arg(offset).arg(start).arg(end)));
+        }
+        int start = -1;
+        int end = -1;
+        text->attributes(12, &start, &end); // in "LET n = 42": the whole line
+        QCOMPARE(text->text(start, end), QStringLiteral("LET n = 42\n"));
+    }
+
     // A character's place on screen and the character at a place agree.
     void characterPlacesRoundTrip()
     {
@@ -213,15 +235,24 @@ private slots:
         QCOMPARE(QString::fromStdString(editor->selectedTextForSearch()), QStringLiteral("afé"));
     }
 
-    // The character index exists only while assistive technology is active.
+    // The character index is made when a client first asks, and given up when Qt's
+    // bridge goes off; with the bridge on and nobody asking, nothing is kept.
     void indexFollowsActivation()
     {
+        assistiveTechnologyChanged(false);
+        assistiveTechnologyChanged(true);
         SourceEditor* editor = fresh("a\nb\n");
+        QCOMPARE(editor->SendScintilla(Scintilla::SCI_GETLINECHARACTERINDEX), long(Scintilla::SC_LINECHARACTERINDEX_NONE));
+        QVERIFY(!assistiveTechnologyActive());
+        QTest::keyClicks(editor, "typed"); // no announcement, no index
+        QCOMPARE(editor->SendScintilla(Scintilla::SCI_GETLINECHARACTERINDEX), long(Scintilla::SC_LINECHARACTERINDEX_NONE));
+        QCOMPARE(textOf(editor)->characterCount(), 9);
+        QVERIFY(assistiveTechnologyActive());
         QCOMPARE(editor->SendScintilla(Scintilla::SCI_GETLINECHARACTERINDEX), long(Scintilla::SC_LINECHARACTERINDEX_UTF32));
         assistiveTechnologyChanged(false);
         QCOMPARE(editor->SendScintilla(Scintilla::SCI_GETLINECHARACTERINDEX), long(Scintilla::SC_LINECHARACTERINDEX_NONE));
+        QVERIFY(!assistiveTechnologyActive());
         assistiveTechnologyChanged(true);
-        QCOMPARE(editor->SendScintilla(Scintilla::SCI_GETLINECHARACTERINDEX), long(Scintilla::SC_LINECHARACTERINDEX_UTF32));
     }
 
     // The status line reads as its text; the output pane reads its text and is not

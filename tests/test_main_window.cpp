@@ -11,6 +11,7 @@
 #include "app/application.h"
 #include "editor/source_editor.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
@@ -62,7 +63,8 @@ private slots:
         QCOMPARE(ui(form()).Memo1->height(), 90);
         QVERIFY(ui(form()).Memo1->isReadOnly());
         QCOMPARE(ui(form()).StatusBar1->height(), 23);
-        QCOMPARE(form().focusWidget(), ui(form()).Panel1);
+        // Keys typed in a new window go into the document.
+        QCOMPARE(form().focusWidget(), ui(form()).SynMemo1);
 
         const struct {
             QToolButton* button;
@@ -105,11 +107,12 @@ private slots:
             const char* menuCaption;
             QStringList items; // objectName|caption|shortcut|enabled
         } expected[] = {
-            {"menuFile", "File", {"menuNew|New||1", "menuLoad|Open||1", "menuFastSave|Save||1", "menuSave|Save as ...||1", "menuQuit|Quit||1"}},
-            {"menuEdit", "Edit", {"menuCut|Cut|Ctrl+X|1", "menuCopy|Copy|Ctrl+C|1", "menuPaste|Paste|Ctrl+V|1", "menuUndo|Undo|Ctrl+Z|1", "menuSearch|Search||1"}},
-            {"MenuItem1", "Project", {"menuCompile|Make Executable   F7||0", "menuRunApp|Execute Script       F5||0"}},
-            {"Options", "Options", {"menuOptions|TembraBASIC paths||1", "menuFont|IDE font||1", "menuColor|Color options||1"}},
-            {"MenuItem3", "Help", {"menuAbout|About||1"}},
+            // The captions, with the letter of each mnemonic marked by '&'.
+            {"menuFile", "&File", {"menuNew|&New||1", "menuLoad|&Open||1", "menuFastSave|&Save||1", "menuSave|Save &as ...||1", "menuQuit|&Quit||1"}},
+            {"menuEdit", "&Edit", {"menuCut|Cu&t|Ctrl+X|1", "menuCopy|&Copy|Ctrl+C|1", "menuPaste|&Paste|Ctrl+V|1", "menuUndo|&Undo|Ctrl+Z|1", "menuSearch|&Search||1"}},
+            {"MenuItem1", "&Project", {"menuCompile|&Make Executable   F7||0", "menuRunApp|&Execute Script       F5||0"}},
+            {"Options", "&Options", {"menuOptions|TembraBASIC &paths||1", "menuFont|IDE &font||1", "menuColor|&Color options||1"}},
+            {"MenuItem3", "&Help", {"menuAbout|&About||1"}},
         };
         const QList<QAction*> bar = form().menuBar()->actions();
         QCOMPARE(bar.size(), 5);
@@ -137,7 +140,71 @@ private slots:
             QVERIFY(action->shortcut().isEmpty());
             QVERIFY(!action->icon().isNull());
         }
-        QCOMPARE(popup, (QStringList{"popCut|Cut", "popCopy|Copy", "popPaste|Paste", "popUndo|Undo", "popSearch|Search"}));
+        QCOMPARE(popup, (QStringList{"popCut|Cu&t", "popCopy|&Copy", "popPaste|&Paste", "popUndo|&Undo", "popSearch|&Search"}));
+    }
+
+    // Every command is reached from the keyboard: F10 and the menus' mnemonics open the
+    // menus, whose items read without the mark; Ctrl+Tab and F6 go round the editor, the
+    // output pane and the tool bar (with Shift, backwards); Escape goes back to the
+    // editor; the arrows go along the tool bar's enabled buttons, Enter presses one.
+    void keyboardRoute()
+    {
+        start();
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        QApplication::setActiveWindow(&form());
+        SourceEditor* editor = ui(form()).SynMemo1;
+        QCOMPARE(QApplication::focusWidget(), editor);
+
+        QTest::keyClick(editor, Qt::Key_F10);
+        QTRY_VERIFY(ui(form()).menuFile->isVisible());
+        QTest::keyClick(ui(form()).menuFile, Qt::Key_Escape);
+        QTRY_VERIFY(!ui(form()).menuFile->isVisible());
+        for (auto [letter, menu] : {std::pair{Qt::Key_F, ui(form()).menuFile}, std::pair{Qt::Key_E, ui(form()).menuEdit},
+                                    std::pair{Qt::Key_P, ui(form()).MenuItem1}, std::pair{Qt::Key_O, ui(form()).Options},
+                                    std::pair{Qt::Key_H, ui(form()).MenuItem3}}) {
+            editor->setFocus();
+            QTest::keyClick(editor, letter, Qt::AltModifier);
+            QTRY_VERIFY2(menu->isVisible(), qPrintable(menu->objectName()));
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QTRY_VERIFY(!menu->isVisible());
+        }
+        QCOMPARE(editor->textBytes(), std::string()); // nothing typed
+        QAccessibleInterface* fileMenu = QAccessible::queryAccessibleInterface(ui(form()).menuFile);
+        QCOMPARE(fileMenu->child(3)->text(QAccessible::Name), QStringLiteral("Save as ..."));
+
+        editor->setFocus();
+        const auto focus = [] { return QApplication::focusWidget(); };
+        QTest::keyClick(focus(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(focus(), ui(form()).Memo1);
+        QTest::keyClick(focus(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(focus(), ui(form()).speedNew);
+        QTest::keyClick(focus(), Qt::Key_Right); // Make and Run are off: passed over
+        QCOMPARE(focus(), ui(form()).speedOpen);
+        QTest::keyClick(focus(), Qt::Key_Right);
+        QTest::keyClick(focus(), Qt::Key_Right);
+        QCOMPARE(focus(), ui(form()).speedOptions);
+        QTest::keyClick(focus(), Qt::Key_Left);
+        QCOMPARE(focus(), ui(form()).speedSave);
+        QTest::keyClick(focus(), Qt::Key_F6);
+        QCOMPARE(focus(), editor);
+        QTest::keyClick(focus(), Qt::Key_F6, Qt::ShiftModifier);
+        QVERIFY(ui(form()).Panel1->isAncestorOf(focus()));
+        QTest::keyClick(focus(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(focus(), ui(form()).Memo1);
+        QTest::keyClick(focus(), Qt::Key_Escape);
+        QCOMPARE(focus(), editor);
+
+        // Enter on a tool bar button presses it: New clears the document.
+        QTest::keyClicks(editor, "typed");
+        QTest::keyClick(focus(), Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClick(focus(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(focus(), ui(form()).speedNew);
+        ModalAnswerer answerer;
+        answerer.pressButton(QStringLiteral("Discard changes"));
+        QTest::keyClick(focus(), Qt::Key_Return);
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(editor->textBytes(), std::string());
     }
 
     // The status line shows the caret as it is after each key, click and command, and

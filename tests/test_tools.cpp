@@ -20,6 +20,7 @@
 #include "tools/tool_output.h"
 #include "tools/tool_process.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
@@ -254,6 +255,13 @@ private slots:
         QCOMPARE(form().state().WorkingDir, workingDir);
         QCOMPARE(form().state().LastToolOutput, std::string("a\r\nb\r\n"));
         QCOMPARE(memo(), std::string("a\r\nb\r\n"));
+        // Told beside the status line too, as a notification a screen reader speaks.
+        auto* notice = form().findChild<QLabel*>(QStringLiteral("runNotice"));
+        QVERIFY(notice && notice->isVisibleTo(&form()));
+        QCOMPARE(notice->text(), QStringLiteral("vornicbasic.exe ended: 2 lines of output"));
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(notice);
+        QCOMPARE(spoken->role(), QAccessible::Notification);
+        QCOMPARE(spoken->text(QAccessible::Name), notice->text());
 
         // Every way to run appends.
         sandbox_->writeFile("program/tools dir/stdout", "c\r\n");
@@ -273,6 +281,7 @@ private slots:
         pressF5();
         QCOMPARE(form().state().LastToolOutput, std::string("out\r\n"));
         QCOMPARE(memo(), std::string("out\r\nerr 1\r\nerr 2\r\n"));
+        QCOMPARE(notice->text(), QStringLiteral("vornicbasic.exe ended: 1 line of output, 2 lines of errors"));
         QVERIFY(!ui(form()).Memo1->isDiagnosticAt(0));
         QVERIFY(ui(form()).Memo1->isDiagnosticAt(5));
         QVERIFY(ui(form()).Memo1->isDiagnosticAt(16));

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window from the keyboard alone: the menu bar, the three areas of the window,
+// the tool bar's buttons.
+#include "main_window/unit1.h"
+
+#include "editor/output_pane.h"
+#include "editor/source_editor.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QToolButton>
+
+void TForm1::connectKeyboardRoute()
+{
+    // None of these keys is in the editor's key map: the editor leaves them to the window.
+    const auto shortcut = [this](const QKeySequence& keys, auto action) {
+        auto* made = new QShortcut(keys, this);
+        made->setContext(Qt::WindowShortcut);
+        connect(made, &QShortcut::activated, this, action);
+    };
+    shortcut(QKeySequence(Qt::Key_F10), [this] { menuBar()->setActiveAction(menuFile->menuAction()); });
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::Key_F6)})
+        shortcut(keys, [this] { moveFocusArea(true); });
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                     QKeySequence(Qt::SHIFT | Qt::Key_F6)})
+        shortcut(keys, [this] { moveFocusArea(false); });
+    Memo1->installEventFilter(this);
+}
+
+void TForm1::moveFocusArea(bool forward)
+{
+    // Editor, output pane, tool bar, and round again.
+    int area = 0;
+    if (Memo1->hasFocus())
+        area = 1;
+    else if (Panel1->isAncestorOf(focusWidget()))
+        area = 2;
+    area = (area + (forward ? 1 : 2)) % 3;
+    if (area == 0)
+        SynMemo1->setFocus(Qt::ShortcutFocusReason);
+    else if (area == 1)
+        Memo1->setFocus(Qt::ShortcutFocusReason);
+    else
+        focusToolBar(nullptr, 1);
+}
+
+void TForm1::focusToolBar(QToolButton* from, int step)
+{
+    // The next enabled button along from `from` (the first one when none), round the bar.
+    const QList<QToolButton*> buttons{speedNew, speedOpen, speedSave, speedCompile, speedRunApp, speedOptions, speedExit};
+    const int count = static_cast<int>(buttons.size());
+    int at = from ? static_cast<int>(buttons.indexOf(from)) : (step > 0 ? -1 : count);
+    for (int tried = 0; tried < count; ++tried) {
+        at = (at + step + count) % count;
+        if (buttons[at]->isEnabled()) {
+            buttons[at]->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (watched == Memo1 && plain && key->key() == Qt::Key_Escape) {
+        SynMemo1->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    if (auto* button = qobject_cast<QToolButton*>(watched); button && Panel1->isAncestorOf(button) && plain) {
+        switch (key->key()) {
+        case Qt::Key_Left:
+            focusToolBar(button, -1);
+            return true;
+        case Qt::Key_Right:
+            focusToolBar(button, 1);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            button->click();
+            return true;
+        case Qt::Key_Escape:
+            SynMemo1->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
