@@ -9,6 +9,7 @@ packages=(
     fonts-liberation
     xvfb xdotool yabasic python3
     dbus at-spi2-core python3-pyatspi x11-xserver-utils x11-utils x11-xkb-utils
+    orca speech-dispatcher
     desktop-file-utils appstream
     clang libclang-rt-14-dev strace
     "$@"

@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+# Drives the editor with the keyboard while the real Orca screen reader runs, and
+# checks what Orca says after each key, as speech-dispatcher hands it to its output
+# module (which writes it to a file as it comes; Orca's own debug file, written in
+# blocks, is checked at the end for the same words).
+#   orca_session.py WORK EDITOR_PID DOCUMENT
+# Orca is started here, after the editor (the editor must be heard all the same), then
+# stopped and started again. It is never started with --replace (that would end every
+# Orca of the machine) and only its own process is ended.
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+work, document = sys.argv[1], sys.argv[3]
+debug_files = []
+speech_file = os.path.join(work, "speech.txt")
+failures = []
+SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'\s?\{")
+
+
+def start_orca():
+    # A debug file of its own each time (Orca starts its file anew).
+    debug_files.append(os.path.join(work, "orca-debug-%d.txt" % len(debug_files)))
+    log = open(os.path.join(work, "orca.log"), "a")
+    return subprocess.Popen(["orca", "--debug-file=" + debug_files[-1]], stdout=log, stderr=log)
+
+
+def stop_orca(orca):
+    orca.send_signal(signal.SIGTERM)
+    try:
+        orca.wait(10)
+    except subprocess.TimeoutExpired:
+        orca.kill()
+        orca.wait()
+
+
+def spoken_lines():
+    try:
+        with open(speech_file, encoding="utf-8", errors="replace") as f:
+            return f.read().split("\n")[:-1]
+    except FileNotFoundError:
+        return []
+
+
+def debug_spoken():
+    spoken = []
+    for name in debug_files:
+        try:
+            with open(name, encoding="utf-8", errors="replace") as f:
+                spoken += [m.group(1) for m in SPOKEN.finditer(f.read())]
+        except FileNotFoundError:
+            pass
+    return spoken
+
+
+def said_since(count):
+    # What Orca said after `count` utterances, without the echo of the keys themselves
+    # (key names, said with a space at the end).
+    return [s for s in spoken_lines()[count:] if not s.endswith(" ")]
+
+
+def wait_until_quiet(quiet=1.2, limit=15.0):
+    # Orca works through its events in its own time: until it has said nothing new for
+    # a while.
+    end = time.time() + limit
+    count = len(spoken_lines())
+    since = time.time()
+    while time.time() < end:
+        time.sleep(0.1)
+        now = len(spoken_lines())
+        if now != count:
+            count, since = now, time.time()
+        elif time.time() - since >= quiet:
+            break
+    return count
+
+
+def wait_for_speech(count, limit=8.0):
+    end = time.time() + limit
+    while time.time() < end and not said_since(count):
+        time.sleep(0.1)
+    wait_until_quiet()
+    return said_since(count)
+
+
+def xdotool(*arguments):
+    subprocess.run(["xdotool", *arguments], check=False)
+
+
+def step(name, keys, expected):
+    count = wait_until_quiet()
+    keys()
+    said = wait_for_speech(count)
+    ok = said == expected if isinstance(expected, list) else expected(said)
+    print("%-34s said %r" % (name, said))
+    if not ok:
+        failures.append("%s: Orca said %r, not %r" % (name, said, expected))
+
+
+def key(*names):
+    return lambda: xdotool("key", "--delay", "60", *names)
+
+
+window = ""
+for _ in range(100):
+    window = subprocess.run(["xdotool", "search", "--name", "^VornicBASIC$"], capture_output=True, text=True).stdout.split()
+    if window:
+        window = window[0]
+        break
+    time.sleep(0.1)
+if not window:
+    print("FAIL: the editor's window did not appear")
+    sys.exit(1)
+# Orca starts after the editor.
+orca = start_orca()
+wait_for_speech(0, limit=20.0)
+# Keys go to the window under the pointer and with the input focus (no window manager).
+step("the window focused", lambda: (xdotool("mousemove", "--window", window, "300", "200"),
+                                    xdotool("windowfocus", "--sync", window)),
+     lambda s: s[-2:] == ["Source editor text.", "REM Größe der Liste."])
+
+step("Down", key("Down"), ["LET n = 42"])
+step("Down", key("Down"), ["PRINT n"])
+step("Up, Up", key("Up", "Up"), lambda s: s[-1:] == ["REM Größe der Liste"])
+step("End, Left: the line's last character", key("End", "Left"), lambda s: s[-1:] == ["e"])
+step("Home", key("Home"), ["R"])
+step("Ctrl+Right: the first word", key("ctrl+Right"), ["REM"])
+step("Right", key("Right"), ["r"])
+step("Shift+Right", key("shift+Right"), ["r", "selected"])
+step("type a letter over it", key("o"), ["Selection deleted."])
+step("Insert+KP_Enter twice: the status bar",
+     lambda: (xdotool("keydown", "Insert"), xdotool("key", "--delay", "150", "KP_Enter", "KP_Enter"), xdotool("keyup", "Insert")),
+     lambda s: s[-2:] == ["Status line statusbar.", "Line: 1 Column: 7 File: %s." % document])
+step("F10: the menu bar", key("F10"), lambda s: s[:1] == ["File."])
+step("Escape", key("Escape"), lambda s: True)
+step("Ctrl+Tab: the output pane", key("ctrl+Tab"), ["Output read only text."])
+step("Escape: back to the editor", key("Escape"), ["Source editor text.", "REM Goöße der Liste."])
+step("F5: the run's end", key("F5"), ["vornicbasic ended: 2 lines of output."])
+
+# Orca stopped and started again: the editor is still heard.
+stop_orca(orca)
+orca = start_orca()
+count = len(spoken_lines())
+said = wait_for_speech(count, limit=20.0)
+print("%-34s said %r" % ("Orca started again", said))
+step("Down after the restart", key("Down"), lambda s: s[-1:] == ["LET n = 42"])
+stop_orca(orca)
+
+# Orca's own record holds what was heard.
+recorded = debug_spoken()
+for words in ("LET n = 42", "REM Größe der Liste", "vornicbasic ended: 2 lines of output."):
+    if words not in recorded:
+        failures.append("Orca's debug file does not record %r" % words)
+
+for failure in failures:
+    print("FAIL:", failure)
+print("PASS" if not failures else "%d failures" % len(failures))
+sys.exit(1 if failures else 0)
