@@ -824,6 +824,8 @@ private slots:
         QProcess traced;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TEMBRA_TRACED_JOURNAL"), QString::fromStdString(folder));
+        // LeakSanitizer does not work under a tracer.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         traced.setProcessEnvironment(environment);
         const QString log = QString::fromStdString(sandbox_->root() + "trace.log");
         traced.start(QStringLiteral("strace"), {"-f", "-e", "trace=openat,fsync", "-o", log, QCoreApplication::applicationFilePath(),
