@@ -76,18 +76,21 @@ int main(int argc, char** argv)
     pressKey(form, Qt::Key_End, Qt::NoModifier);
     const std::vector<double> atEnd = typeLetters(ui(form).SynMemo1, keys, true, [&form] { settle(form); });
 
-    // The save and what it redraws itself (the change bars turn green).
+    // The save, until the file is on disk; then what the window redraws after it (the
+    // change bars turn green), apart.
     timer.start();
     save(form);
-    QApplication::processEvents();
     const double save = seconds(timer);
+    timer.start();
+    QApplication::processEvents();
+    const double redraw = seconds(timer);
     const std::string saved = readFileBytes(document);
     timer.start();
     plainSafeSave(root + "plain.bas", saved);
     const double plain = seconds(timer);
 
     std::printf("open_s=%.3f key_ms_median start=%.1f end=%.1f key_ms_worst start=%.1f end=%.1f save_s=%.3f "
-                "plain_safe_save_s=%.3f\n",
-                open, atStart[atStart.size() / 2], atEnd[atEnd.size() / 2], atStart.back(), atEnd.back(), save, plain);
+                "redraw_after_save_s=%.3f plain_safe_save_s=%.3f\n",
+                open, atStart[atStart.size() / 2], atEnd[atEnd.size() / 2], atStart.back(), atEnd.back(), save, redraw, plain);
     return 0;
 }
