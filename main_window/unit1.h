@@ -87,6 +87,8 @@ private:
     // Loads a document named at start-up; a file that cannot be read is reported and
     // leaves an empty untitled document.
     void loadStartupDocument(const std::string& path);
+    // Tells, as loading it would, when a document named at start cannot be read.
+    void checkStartupDocument(const std::string& path);
     // Reads color.conf from the program's directory, when there is one.
     void loadStartupColours();
     // Offers back the work of editors that ended without saving it; true when a

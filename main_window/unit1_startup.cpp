@@ -60,9 +60,14 @@ void TForm1::FormCreate()
     // Work recovered from an editor that ended without saving it is not replaced by
     // the documents named for start-up.
     if (!offerRecoveredWork()) {
-        if (!lastDocument.empty())
+        // A document named on the command line takes the remembered one's place: that
+        // one is only checked (and told of when it cannot be read), not read in.
+        const bool replaced = !environment_.arguments.empty();
+        if (!lastDocument.empty() && replaced)
+            checkStartupDocument(lastDocument);
+        else if (!lastDocument.empty())
             loadStartupDocument(lastDocument);
-        if (!environment_.arguments.empty())
+        if (replaced)
             loadStartupDocument(environment_.arguments.front());
     }
 
@@ -108,6 +113,17 @@ void TForm1::loadStartupDocument(const std::string& path)
         document_->clear();
         setToolCommandEnabled(ToolCommandKind::Run, false);
         setToolCommandEnabled(ToolCommandKind::Make, false);
+    }
+}
+
+void TForm1::checkStartupDocument(const std::string& path)
+{
+    try {
+        InputFile file(path);
+        char first = 0;
+        file.read(&first, 1);
+    } catch (const Failure&) {
+        showInformation(this, "Error reading file: " + path);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -222,6 +223,43 @@ private slots:
         QCOMPARE(form.state().InterpreterFound, !interpreter.isEmpty());
         QCOMPARE(form.state().BinderFound, !binder.isEmpty());
         QCOMPARE(form.state().VexaBinderFound, !vexaBinder.isEmpty());
+    }
+
+    // A command-line document replaces the remembered one, which is checked but not
+    // read: starting costs what the command-line document costs. One that cannot be
+    // read is still told of.
+    void rememberedDocumentIsNotReadWhenReplaced()
+    {
+        const auto bytesRead = [] {
+            std::ifstream io("/proc/self/io");
+            std::string key;
+            long long value = 0;
+            while (io >> key >> value)
+                if (key == "rchar:")
+                    return value;
+            return -1LL;
+        };
+        Sandbox sandbox;
+        sandbox.installShippedKeywords();
+        const std::string remembered = sandbox.writeFile("home/large.bas", QByteArray(40 << 20, 'x'));
+        sandbox.writeFile("config/TembraBASIC-Editor/vexa.conf", QByteArray::fromStdString(remembered + "\n"));
+        const std::string named = sandbox.writeFile("home/small.bas", "10 END\n");
+        {
+            ModalAnswerer answerer;
+            const long long before = bytesRead();
+            EditorWindows windows(sandbox.environment({named}));
+            const long long read = bytesRead() - before;
+            QVERIFY(answerer.seen.isEmpty());
+            QCOMPARE(ui(*windows.form1).currentFile(), named);
+            QCOMPARE(ui(*windows.form1).SynMemo1->textBytes(), std::string("10 END\n"));
+            QVERIFY2(read < (8 << 20), std::to_string(read).c_str());
+        }
+        ::unlink(remembered.c_str());
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        EditorWindows windows(sandbox.environment({named}));
+        QCOMPARE(answerer.messageTexts(), QStringList{QString::fromStdString("Error reading file: " + remembered)});
+        QCOMPARE(ui(*windows.form1).currentFile(), named);
     }
 
     // A command-line document that cannot be read, while the last-document file names
