@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -78,11 +79,19 @@ int main(int argc, char** argv)
     ui(form).SynMemo1->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "x");
     saveAsThroughDialog(form, root + "saved.bas");
     std::vector<double> ours, safe, inPlace;
-    for (int run = 0; run < 5; ++run) {
-        ui(form).SynMemo1->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "x");
-        ours.push_back(bestSeconds(1, [&] { save(form); }));
-        safe.push_back(bestSeconds(1, [&] { plainSafeSave(root + "plain.bas", bytes); }));
-        inPlace.push_back(bestSeconds(1, [&] { plainWriteInPlace(root + "in-place.bas", bytes); }));
+    // Each side goes first in turn: a write that follows another pays for what that one
+    // left the system to do.
+    for (int run = 0; run < 6; ++run) {
+        const std::function<void()> sides[] = {
+            [&] {
+                ui(form).SynMemo1->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "x");
+                ours.push_back(bestSeconds(1, [&] { save(form); }));
+            },
+            [&] { safe.push_back(bestSeconds(1, [&] { plainSafeSave(root + "plain.bas", bytes); })); },
+            [&] { inPlace.push_back(bestSeconds(1, [&] { plainWriteInPlace(root + "in-place.bas", bytes); })); },
+        };
+        for (int side = 0; side < 3; ++side)
+            sides[(run + side) % 3]();
     }
     const Spread save = spread(ours), plain = spread(safe), overwrite = spread(inPlace);
     std::printf("open_s=%.3f plain_read_s=%.3f (best of 3 each)\n", open, readPlain);

@@ -8,9 +8,19 @@
 #include "toolkit/atomic_file.h"
 #include "toolkit/crc32c.h"
 #include "toolkit/failure.h"
+#include "toolkit/displayable_text.h"
 #include "toolkit/file_bytes.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <future>
+
 namespace {
+
+// Work that lasts longer than this shows how far it got.
+constexpr qint64 BusyAfterMilliseconds = 500;
 
 // Files up to this size are read again before a save writes over them, so that a change
 // that kept the size and put the file's time back is noticed too.
@@ -97,20 +107,38 @@ Document::SaveOutcome Document::save(const std::string& path, OutsideChange outs
 {
     if (outsideChange == OutsideChange::Refuse && disk_ && disk_->path == path && changedOnDisk(*disk_))
         return SaveOutcome::ChangedOnDisk;
-    const std::string_view bytes = editor_->textForSaving();
+    const std::vector<std::string_view> parts = editor_->textPartsForSaving();
     // A copy of the old file into the recovery journal still going on would only
     // compete with the save for the disk; it starts again if the save fails.
     if (journal_)
         journal_->pauseBaseCopy();
+    std::uint64_t total = 0;
+    for (const std::string_view part : parts)
+        total += part.size();
+    // Written by a thread of its own while the window goes on painting; the text stays
+    // as it is meanwhile (read-only, and no key or command reaches it), and its checksum
+    // is taken beside the writing.
+    std::atomic<std::uint64_t> done{0};
+    std::future<std::uint32_t> checksum = std::async(std::launch::async, [&parts] {
+        std::uint32_t crc = 0;
+        for (const std::string_view part : parts)
+            crc = crc32c(crc, part);
+        return crc;
+    });
+    std::future<FileIdentity> writing = std::async(std::launch::async, [&] {
+        return writeFileAtomically(path, parts, [&done](std::uint64_t written) { done = written; });
+    });
+    waitWhileBusy(writing, done, total, QStringLiteral("Saving ") + QString::fromStdString(displayableText(path)));
+    const std::uint32_t crc = checksum.get();
     FileIdentity written;
     try {
-        written = writeFileAtomically(path, bytes);
+        written = writing.get();
     } catch (...) {
         if (journal_)
             journal_->resumeBaseCopy();
         throw;
     }
-    DiskState disk{path, written, crc32c(0, bytes)};
+    DiskState disk{path, written, crc};
     editor_->markSaved();
     recovered_ = false;
     endJournal(); // the work is safe in the file
@@ -119,6 +147,31 @@ Document::SaveOutcome Document::save(const std::string& path, OutsideChange outs
     else
         setCurrentFile(path, std::move(disk));
     return SaveOutcome::Saved;
+}
+
+void Document::waitWhileBusy(std::future<FileIdentity>& work, const std::atomic<std::uint64_t>& done, std::uint64_t total,
+                             const QString& label)
+{
+    // The window keeps painting; keys and clicks wait in the queue until the work is
+    // done, and after half a second the work shows how far it got.
+    busy_ = true;
+    editor_->setReadOnly(true);
+    QElapsedTimer since;
+    since.start();
+    bool shown = false;
+    while (work.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!shown && since.elapsed() >= BusyAfterMilliseconds) {
+            shown = true;
+            emit busy(label);
+        }
+        if (shown)
+            emit progress(total ? static_cast<int>(100 * done.load() / total) : 0);
+    }
+    editor_->setReadOnly(false);
+    busy_ = false;
+    if (shown)
+        emit idle();
 }
 
 void Document::clear()

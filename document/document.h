@@ -5,8 +5,11 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QString>
 
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +57,9 @@ public:
     // Empties the text: an untitled document, nothing to recover.
     void clear();
 
+    // Whether a save (or a load) is under way: the window waits for it.
+    bool isBusy() const { return busy_; }
+
     // Takes over work recovered from a journal: its text, modified, its file, and the
     // journal itself, which goes on keeping the typing.
     void adopt(AbandonedJournal journal, const RecoveredWork& work);
@@ -70,6 +76,11 @@ signals:
     void currentFileChanged(const std::string& path);
     // Typed work cannot be kept for recovery (the reason given).
     void journalProblem(const std::string& reason);
+    // Work that lasts: under way (after half a second), as `label` says; `percent` of it
+    // done; and then over.
+    void busy(const QString& label);
+    void progress(int percent);
+    void idle();
 
 private:
     // The document's file as it was when loaded or last saved here.
@@ -82,6 +93,10 @@ private:
     // Whether another program changed the file since it was loaded or saved here: its
     // identity differs, or (for a file of a few MiB at most) its bytes do.
     static bool changedOnDisk(const DiskState& disk);
+    // Waits for work on another thread with the window painting and the text read-only
+    // (keys and clicks wait in the queue), telling of it when it lasts.
+    void waitWhileBusy(std::future<FileIdentity>& work, const std::atomic<std::uint64_t>& done, std::uint64_t total,
+                       const QString& label);
     // Becoming a file: the one place where the document's file changes.
     void setCurrentFile(const std::string& path, std::optional<DiskState> disk);
 
@@ -97,6 +112,7 @@ private:
     std::string path_;
     std::optional<DiskState> disk_;
     bool recovered_ = false; // recovered text that no file holds
+    bool busy_ = false;
 
     std::unique_ptr<RecoveryJournal> journal_;
     bool journalFailed_ = false; // no journal until the next document

@@ -348,6 +348,26 @@ std::string_view SourceEditor::textView() const
 
 std::string_view SourceEditor::textForSaving()
 {
+    trimForSaving();
+    return textView();
+}
+
+std::vector<std::string_view> SourceEditor::textPartsForSaving()
+{
+    trimForSaving();
+    // Either side of Scintilla's gap, which stays where it is: moving it would move
+    // every byte after it.
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const long gap = std::clamp(SendScintilla(SCI_GETGAPPOSITION), 0L, length);
+    std::vector<std::string_view> parts;
+    for (const auto& [start, end] : {std::pair{0L, gap}, std::pair{gap, length}})
+        if (end > start)
+            parts.push_back(rangeBytes(start, end));
+    return parts;
+}
+
+void SourceEditor::trimForSaving()
+{
     reportEdits();
     const std::vector<long> edited = lineMarks_.linesWith(LineMarks::Edited);
     // Only trimming the caret's own line can take the caret along; it stays where it
@@ -363,12 +383,11 @@ std::string_view SourceEditor::textForSaving()
         const Place place = placeAtColumn(line, caretColumn);
         const Place now = caretPlace();
         if (place.position == now.position && place.virtualSpace == now.virtualSpace)
-            return textView(); // the caret was before the blanks: nothing to redraw
+            return; // the caret was before the blanks: nothing to redraw
         SendScintilla(SCI_SETSELECTION, place.position, place.position);
         SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, place.virtualSpace);
         SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, place.virtualSpace);
     }
-    return textView();
 }
 
 void SourceEditor::markSaved()

@@ -56,6 +56,9 @@ public:
     // The text as it is written to a file: edited lines without trailing blanks (the
     // caret keeps its column). The view holds until the text next changes.
     std::string_view textForSaving();
+    // The same in parts, without making the text one piece in memory; the views hold
+    // until the text next changes.
+    std::vector<std::string_view> textPartsForSaving();
     // After the text was written: not modified, and changed lines show as saved.
     void markSaved();
     // Replaces the text with bytes in parts, as loadText does.
@@ -148,6 +151,9 @@ private:
         long position = 0;
         long virtualSpace = 0;
     };
+
+    // Trims the edited lines before a save (see textForSaving).
+    void trimForSaving();
 
     // Set-up.
     // Empties the document and everything kept about it; the caret goes to the start.

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -101,6 +102,18 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     runNotice_ = new SpokenNotice(StatusBar1);
     runNotice_->setObjectName(QStringLiteral("runNotice"));
     StatusBar1->addPermanentWidget(runNotice_);
+    // How far long work on the document got (a large save).
+    progressLabel_ = new QLabel(StatusBar1);
+    progressLabel_->setObjectName(QStringLiteral("progressLabel"));
+    progressBar_ = new QProgressBar(StatusBar1);
+    progressBar_->setObjectName(QStringLiteral("progressBar"));
+    progressBar_->setRange(0, 100);
+    progressBar_->setMaximumWidth(160);
+    progressBar_->setFocusPolicy(Qt::NoFocus);
+    StatusBar1->addPermanentWidget(progressLabel_);
+    StatusBar1->addPermanentWidget(progressBar_);
+    progressLabel_->hide();
+    progressBar_->hide();
     // Told there, once a run, when typed work cannot be kept for recovery.
     journalWarning_ = new QLabel(StatusBar1);
     journalWarning_->setObjectName(QStringLiteral("journalWarning"));
@@ -294,6 +307,18 @@ void TForm1::connectCommands()
     connect(SynMemo1, &SourceEditor::caretMoved, this, [this] { UpdateStatusLine(); });
     connect(document_, &Document::currentFileChanged, this, [this] { currentFileChanged(); });
     connect(document_, &Document::journalProblem, this, [this](const std::string& reason) { reportJournalProblem(reason); });
+    connect(document_, &Document::busy, this, [this](const QString& label) {
+        progressLabel_->setText(label);
+        progressBar_->setAccessibleName(label);
+        progressBar_->setValue(0);
+        progressLabel_->show();
+        progressBar_->show();
+    });
+    connect(document_, &Document::progress, progressBar_, &QProgressBar::setValue);
+    connect(document_, &Document::idle, this, [this] {
+        progressLabel_->hide();
+        progressBar_->hide();
+    });
 }
 
 void TForm1::UpdateStatusLine()

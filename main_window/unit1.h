@@ -21,6 +21,7 @@ class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMouseEvent;
+class QProgressBar;
 class OutputPane;
 class QStatusBar;
 class QToolButton;
@@ -168,6 +169,8 @@ private:
     QStatusBar* StatusBar1 = nullptr;
     QLabel* statusText_ = nullptr;
     QLabel* journalWarning_ = nullptr;
+    QLabel* progressLabel_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
     SpokenNotice* runNotice_ = nullptr;
 
     // Main menu.

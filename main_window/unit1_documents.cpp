@@ -127,6 +127,11 @@ void TForm1::FormCloseQuery(bool& canClose)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // Not in the middle of a save: asked again once it is done.
+    if (document_->isBusy()) {
+        event->ignore();
+        return;
+    }
     bool canClose = false;
     runCommand(this, [this, &canClose] { FormCloseQuery(canClose); });
     if (canClose)

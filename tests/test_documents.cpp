@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <csignal>
@@ -503,6 +504,46 @@ private slots:
             QVERIFY(again.seen.isEmpty());
             QCOMPARE(readAll(path), QByteArray("xyone\n"));
         }
+    }
+
+    // A large save is written while the window goes on painting, the text read-only
+    // meanwhile; the file holds exactly the text, in whichever order Scintilla holds it.
+    void largeSavesKeepTheWindowAlive()
+    {
+        start();
+        QByteArray large;
+        large.reserve(64 << 20);
+        for (int i = 0; large.size() < (64 << 20); ++i)
+            large += "10 PRINT \"line " + QByteArray::number(i) + "\" ' caf\xC3\xA9\r\n";
+        const std::string path = sandbox_->writeFile("home/large.bas", large);
+        start({path}, true);
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        // Edits at both ends and in the middle: Scintilla's gap somewhere inside.
+        editor()->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "' top\r\n");
+        editor()->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, 7UL, "' end\r\n");
+        const long middle = editor()->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 700000);
+        editor()->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(middle), "' middle\r\n");
+        const QByteArray expected = QByteArray::fromStdString(editor()->textBytes());
+
+        int ticks = 0;
+        bool readOnlyMeanwhile = true;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] {
+            ++ticks;
+            readOnlyMeanwhile = readOnlyMeanwhile && editor()->isReadOnly();
+        });
+        timer.start(1);
+        ui(form()).menuFastSave->trigger();
+        timer.stop();
+        QVERIFY2(ticks > 0, "the event loop did not run during the save");
+        QVERIFY(readOnlyMeanwhile);
+        QVERIFY(!editor()->isReadOnly());
+        QVERIFY(!editor()->isModified());
+        QCOMPARE(readAll(path), expected);
+        // The text is whole and editable afterwards.
+        QTest::keyClicks(editor(), "x");
+        QVERIFY(editor()->isModified());
     }
 
     // A document of one long line, typed on at both ends and saved: the file holds

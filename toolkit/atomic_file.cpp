@@ -105,6 +105,12 @@ void removeStaleTemporaries(const std::string& path)
 
 FileIdentity writeFileAtomically(const std::string& path, std::string_view bytes)
 {
+    return writeFileAtomically(path, std::vector<std::string_view>{bytes});
+}
+
+FileIdentity writeFileAtomically(const std::string& path, const std::vector<std::string_view>& parts,
+                                 const std::function<void(std::uint64_t written)>& progress)
+{
     const std::string target = resolveLinks(path);
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
@@ -130,7 +136,19 @@ FileIdentity writeFileAtomically(const std::string& path, std::string_view bytes
         } else {
             ::fchmod(fd, 0666 & ~currentUmask());
         }
-        writeAll(fd, bytes, path);
+        // In steps, so that whoever waits hears how far it got.
+        constexpr std::size_t Step = 32 << 20;
+        std::uint64_t done = 0;
+        for (std::string_view part : parts) {
+            while (!part.empty()) {
+                const std::string_view step = part.substr(0, Step);
+                writeAll(fd, step, path);
+                part.remove_prefix(step.size());
+                done += step.size();
+                if (progress)
+                    progress(done);
+            }
+        }
         if (::fsync(fd) != 0)
             fail(path, std::strerror(errno));
         struct stat info {};

@@ -3,8 +3,11 @@
 
 #include "toolkit/file_identity.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Replaces a file's contents so that it is never left half-written: the bytes go to a
 // new file beside it, which is flushed to disk and then renamed over the old one. A
@@ -14,6 +17,11 @@
 // file is read-only, or the path names something other than a regular file. Returns
 // the identity of the file written.
 FileIdentity writeFileAtomically(const std::string& path, std::string_view bytes);
+
+// The same for bytes in parts, written one after the other. `written`, when given, is
+// told how many bytes are written so far, now and then (from the calling thread).
+FileIdentity writeFileAtomically(const std::string& path, const std::vector<std::string_view>& parts,
+                                 const std::function<void(std::uint64_t written)>& written = {});
 
 // Removes what saves of the file at `path` left beside it when the process writing them
 // ended before the end (a kill during a save): their new files, named after the file
