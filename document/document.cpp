@@ -15,12 +15,16 @@
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <thread>
+#include <vector>
 
 namespace {
 
-// Work that lasts longer than this shows how far it got.
-constexpr qint64 BusyAfterMilliseconds = 500;
+// Files larger than this are read in the background.
+constexpr std::uint64_t BackgroundOpenLimit = 4 << 20;
+constexpr std::size_t LoadBlock = 1 << 20;
 
 // Files up to this size are read again before a save writes over them, so that a change
 // that kept the size and put the file's time back is noticed too.
@@ -78,29 +82,89 @@ void Document::markUnmodified()
     editor_->setModified(false);
 }
 
-void Document::open(const std::string& path)
+bool Document::opensInBackground(const std::string& path)
+{
+    const std::optional<FileIdentity> identity = fileIdentity(path);
+    return identity && identity->size > BackgroundOpenLimit;
+}
+
+bool Document::open(const std::string& path)
 {
     InputFile file(path); // a file that cannot be opened changes nothing
-    std::uint32_t checksum = 0;
-    int reads = 0;
-    try {
-        editor_->loadText(file.size(), [&](char* buffer, std::size_t capacity) {
-            ++reads;
-            const std::size_t got = file.read(buffer, capacity);
-            checksum = crc32c(checksum, std::string_view(buffer, got));
-            return got;
-        });
-    } catch (...) {
-        // Past the first block the old text is gone: what is left belongs to no file.
-        if (reads > 1)
-            clear();
-        throw;
+    if (file.size() > BackgroundOpenLimit)
+        return openInBackground(path, file);
+    // Read whole before the editor is touched: a file that fails half-way changes nothing.
+    std::string bytes(file.size(), '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() + LoadBlock); // the file grew while we read it
+        const std::size_t got = file.read(bytes.data() + filled, bytes.size() - filled);
+        if (got == 0)
+            break;
+        filled += got;
     }
+    bytes.resize(filled);
+    const std::uint32_t checksum = crc32c(0, bytes);
+    editor_->loadBytes(bytes);
+    becomeOpenedFile(path, file.identity(), checksum);
+    return true;
+}
+
+bool Document::openInBackground(const std::string& path, InputFile& file)
+{
+    // Read by a thread of its own into a document of Scintilla's own, which the editor
+    // shows once it is whole: until then the editor shows what it showed, and a load
+    // that fails or is given up leaves it so.
+    std::unique_ptr<SourceEditor::BackgroundLoad> load = editor_->startBackgroundLoad(file.size());
+    if (!load)
+        throw Failure("Unable to read file \"" + path + "\": not enough memory");
+    std::atomic<std::uint64_t> done{0};
+    cancelled_ = false;
+    std::future<std::uint32_t> reading = std::async(std::launch::async, [&] {
+        std::vector<char> block(LoadBlock);
+        std::uint32_t checksum = 0;
+        while (!cancelled_) {
+            const std::size_t got = file.read(block.data(), block.size());
+            if (got == 0)
+                break;
+            const std::string_view piece(block.data(), got);
+            checksum = crc32c(checksum, piece);
+            if (!load->add(piece))
+                throw Failure("Unable to read file \"" + path + "\": not enough memory");
+            done += got;
+        }
+        return checksum;
+    });
+    waitWhileBusy([&reading] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, done,
+                  file.size(), QStringLiteral("Opening ") + QString::fromStdString(displayableText(path)), true);
+    if (cancelled_) {
+        try {
+            reading.get();
+        } catch (...) {
+            // Given up: how the reading ended does not matter.
+        }
+        return false;
+    }
+    const std::uint32_t checksum = reading.get(); // a failure: the document as it was
+    editor_->finishBackgroundLoad(std::move(load));
+    becomeOpenedFile(path, file.identity(), checksum);
+    return true;
+}
+
+void Document::becomeOpenedFile(const std::string& path, const FileIdentity& identity, std::uint32_t checksum)
+{
     recovered_ = false;
     endJournal();
-    setCurrentFile(path, DiskState{path, file.identity(), checksum});
+    setCurrentFile(path, DiskState{path, identity, checksum});
     // What a save of it killed half-way left beside it goes now.
     removeStaleTemporaries(path);
+}
+
+void Document::cancelBusyWork()
+{
+    if (busy_ && cancellable_)
+        cancelled_ = true;
 }
 
 Document::SaveOutcome Document::save(const std::string& path, OutsideChange outsideChange)
@@ -119,6 +183,7 @@ Document::SaveOutcome Document::save(const std::string& path, OutsideChange outs
     // as it is meanwhile (read-only, and no key or command reaches it), and its checksum
     // is taken beside the writing.
     std::atomic<std::uint64_t> done{0};
+    cancelled_ = false; // a save is never given up
     std::future<std::uint32_t> checksum = std::async(std::launch::async, [&parts] {
         std::uint32_t crc = 0;
         for (const std::string_view part : parts)
@@ -128,7 +193,8 @@ Document::SaveOutcome Document::save(const std::string& path, OutsideChange outs
     std::future<FileIdentity> writing = std::async(std::launch::async, [&] {
         return writeFileAtomically(path, parts, [&done](std::uint64_t written) { done = written; });
     });
-    waitWhileBusy(writing, done, total, QStringLiteral("Saving ") + QString::fromStdString(displayableText(path)));
+    waitWhileBusy([&writing] { return writing.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, done, total,
+                  QStringLiteral("Saving ") + QString::fromStdString(displayableText(path)), false);
     const std::uint32_t crc = checksum.get();
     FileIdentity written;
     try {
@@ -149,29 +215,33 @@ Document::SaveOutcome Document::save(const std::string& path, OutsideChange outs
     return SaveOutcome::Saved;
 }
 
-void Document::waitWhileBusy(std::future<FileIdentity>& work, const std::atomic<std::uint64_t>& done, std::uint64_t total,
-                             const QString& label)
+void Document::waitWhileBusy(const std::function<bool()>& ready, const std::atomic<std::uint64_t>& done, std::uint64_t total,
+                             const QString& label, bool cancellable)
 {
-    // The window keeps painting; keys and clicks wait in the queue until the work is
-    // done, and after half a second the work shows how far it got.
+    // The window keeps painting. Keys and clicks wait in the queue; once the work has
+    // lasted a moment it shows how far it got, and work that may be given up takes the
+    // keys and clicks that give it up (the window lets no other through meanwhile).
     busy_ = true;
+    cancellable_ = cancellable;
     editor_->setReadOnly(true);
     QElapsedTimer since;
     since.start();
     bool shown = false;
-    while (work.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (!shown && since.elapsed() >= BusyAfterMilliseconds) {
+    while (!ready() && !cancelled_) {
+        QCoreApplication::processEvents(shown && cancellable ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, 15);
+        if (!ready())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!shown && since.elapsed() >= (cancellable ? progressDelay_ * 3 / 5 : progressDelay_)) {
             shown = true;
-            emit busy(label);
+            emit busy(label, cancellable);
         }
         if (shown)
             emit progress(total ? static_cast<int>(100 * done.load() / total) : 0);
     }
     editor_->setReadOnly(false);
     busy_ = false;
-    if (shown)
-        emit idle();
+    cancellable_ = false;
+    emit idle();
 }
 
 void Document::clear()

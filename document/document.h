@@ -9,12 +9,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
 #include <string>
 
 class AbandonedJournal;
+class InputFile;
 class QTimer;
 class RecoveryJournal;
 class SourceEditor;
@@ -40,10 +42,18 @@ public:
     // The changes are given up: the text counts as its file's until the next edit.
     void markUnmodified();
 
-    // Replaces the text with a file's bytes and becomes that file. Throws Failure when
-    // the file cannot be read: when nothing of it could be, the document is as it was;
-    // when reading failed part-way, the document is empty and untitled.
-    void open(const std::string& path);
+    // Replaces the text with a file's bytes and becomes that file; false when the user
+    // gave the load up (the document is then as it was). A file of more than a few MiB is
+    // read in the background while the window goes on painting and shows how far it
+    // got. Throws Failure when the file cannot be read, the document as it was.
+    bool open(const std::string& path);
+    // Whether a file is large enough to be read in the background.
+    static bool opensInBackground(const std::string& path);
+    // Gives up a load under way; a save under way goes on.
+    void cancelBusyWork();
+    // How long work may last before it shows how far it got (a load, which may be given
+    // up, shows a little sooner).
+    void setProgressDelay(qint64 milliseconds) { progressDelay_ = milliseconds; }
 
     enum class OutsideChange { Refuse, Overwrite };
     enum class SaveOutcome { Saved, ChangedOnDisk };
@@ -77,8 +87,8 @@ signals:
     // Typed work cannot be kept for recovery (the reason given).
     void journalProblem(const std::string& reason);
     // Work that lasts: under way (after half a second), as `label` says; `percent` of it
-    // done; and then over.
-    void busy(const QString& label);
+    // done; and then over (told after any such work, shown or not).
+    void busy(const QString& label, bool cancellable);
     void progress(int percent);
     void idle();
 
@@ -93,10 +103,13 @@ private:
     // Whether another program changed the file since it was loaded or saved here: its
     // identity differs, or (for a file of a few MiB at most) its bytes do.
     static bool changedOnDisk(const DiskState& disk);
-    // Waits for work on another thread with the window painting and the text read-only
-    // (keys and clicks wait in the queue), telling of it when it lasts.
-    void waitWhileBusy(std::future<FileIdentity>& work, const std::atomic<std::uint64_t>& done, std::uint64_t total,
-                       const QString& label);
+    bool openInBackground(const std::string& path, InputFile& file);
+    void becomeOpenedFile(const std::string& path, const FileIdentity& identity, std::uint32_t checksum);
+    // Waits for work on another thread until `ready`, with the window painting and the
+    // text read-only (keys and clicks wait in the queue), telling of it when it lasts;
+    // work that is `cancellable` stops waiting when given up (cancelBusyWork).
+    void waitWhileBusy(const std::function<bool()>& ready, const std::atomic<std::uint64_t>& done, std::uint64_t total,
+                       const QString& label, bool cancellable);
     // Becoming a file: the one place where the document's file changes.
     void setCurrentFile(const std::string& path, std::optional<DiskState> disk);
 
@@ -113,6 +126,9 @@ private:
     std::optional<DiskState> disk_;
     bool recovered_ = false; // recovered text that no file holds
     bool busy_ = false;
+    bool cancellable_ = false; // the work under way may be given up
+    qint64 progressDelay_ = 500;
+    std::atomic<bool> cancelled_{false};
 
     std::unique_ptr<RecoveryJournal> journal_;
     bool journalFailed_ = false; // no journal until the next document

@@ -42,6 +42,12 @@ public:
                 announceCaret();
         });
         if (auto* editor = qobject_cast<SourceEditor*>(view)) {
+            // The index belongs to Scintilla's document: a new one has none.
+            connect(editor, &SourceEditor::documentReplaced, this, [this] {
+                indexed_ = false;
+                lastCaret_ = -1;
+                lastSelection_ = {-1, -1};
+            });
             connect(editor, &SourceEditor::textInserted, this,
                     [view](long position, std::string_view bytes) { announceInserted(view, position, bytes); });
             connect(editor, &SourceEditor::textRemoved, this,

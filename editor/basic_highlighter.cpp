@@ -32,6 +32,9 @@ BasicHighlighter::BasicHighlighter(SourceEditor* editor, const KeywordList& keyw
                 onModified(position, type, length);
             });
     connect(editor_, &SourceEditor::typed, this, [this](long start, long end) { styleTyped(start, end); });
+    // The lexer belongs to Scintilla's document.
+    connect(editor_, &SourceEditor::documentReplaced, this,
+            [this] { editor_->SendScintilla(QsciScintillaBase::SCI_SETLEXER, QsciScintillaBase::SCLEX_CONTAINER); });
 }
 
 void BasicHighlighter::styleNeeded(long position)

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 
 namespace {
@@ -69,9 +70,17 @@ SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent)
     lastClick_.invalidate();
 }
 
+void SourceEditor::configureDocument()
+{
+    // What belongs to Scintilla's document rather than to the view.
+    SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
+    SendScintilla(SCI_SETTABWIDTH, TabWidth);
+    SendScintilla(SCI_SETUSETABS, 0);
+}
+
 void SourceEditor::configure()
 {
-    SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
+    configureDocument();
     // Every key press reaches keyDown on its own; nothing is dropped onto the editor.
     setAttribute(Qt::WA_KeyCompression, false);
     setAcceptDrops(false);
@@ -84,8 +93,6 @@ void SourceEditor::configure()
     SendScintilla(SCI_SETMULTIPLESELECTION, 0);
     SendScintilla(SCI_SETMOUSESELECTIONRECTANGULARSWITCH, 0);
 
-    SendScintilla(SCI_SETTABWIDTH, TabWidth);
-    SendScintilla(SCI_SETUSETABS, 0);
     SendScintilla(SCI_SETVIRTUALSPACEOPTIONS, SCVS_USERACCESSIBLE | SCVS_RECTANGULARSELECTION);
     SendScintilla(SCI_SETEDGEMODE, EDGE_LINE);
     SendScintilla(SCI_SETEDGECOLUMN, 80);
@@ -264,6 +271,56 @@ void SourceEditor::loadText(std::size_t size, const std::function<std::size_t(ch
     finishLoading();
 }
 
+// A document of its own, filled from any one thread (Scintilla's ILoader.h).
+class ILoader {
+public:
+    virtual int Release() = 0;
+    virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
+    virtual void* ConvertToDocument() = 0;
+};
+
+SourceEditor::BackgroundLoad::~BackgroundLoad()
+{
+    if (loader_)
+        loader_->Release();
+}
+
+bool SourceEditor::BackgroundLoad::add(std::string_view bytes)
+{
+    // In steps Scintilla's positions hold.
+    constexpr std::size_t Step = 1 << 30;
+    for (std::size_t at = 0; at < bytes.size(); at += Step) {
+        const std::string_view step = bytes.substr(at, Step);
+        if (loader_->AddData(step.data(), static_cast<std::ptrdiff_t>(step.size())) != SC_STATUS_OK)
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<SourceEditor::BackgroundLoad> SourceEditor::startBackgroundLoad(std::size_t size)
+{
+    auto load = std::unique_ptr<BackgroundLoad>(new BackgroundLoad);
+    // Room for the text, and a gap for typing (see loadText).
+    load->loader_ = reinterpret_cast<ILoader*>(SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(size + TypingRoom)));
+    if (!load->loader_)
+        return nullptr;
+    return load;
+}
+
+void SourceEditor::finishBackgroundLoad(std::unique_ptr<BackgroundLoad> load)
+{
+    void* document = load->loader_->ConvertToDocument();
+    load->loader_ = nullptr;
+    beginLoading();
+    // The view takes the document and holds the only reference to it; the old one goes.
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    configureDocument();
+    forgetDocument();
+    finishLoading();
+    emit documentReplaced();
+}
+
 void SourceEditor::loadBytes(std::string_view bytes)
 {
     loadParts({bytes});
@@ -322,6 +379,12 @@ void SourceEditor::resetDocument()
     SendScintilla(SCI_SETEOLMODE, SC_EOL_LF);
     for (int bookmark = 0; bookmark < 10; ++bookmark)
         SendScintilla(SCI_MARKERDELETEALL, bookmark);
+    forgetDocument();
+    finishLoading();
+}
+
+void SourceEditor::forgetDocument()
+{
     pendingChanges_.clear();
     lineMarks_.reset();
     boldPositions_ = {-1, -1};
@@ -331,7 +394,6 @@ void SourceEditor::resetDocument()
     SendScintilla(SCI_GOTOPOS, 0);
     SendScintilla(SCI_CHOOSECARETX);
     lastCaretLine_ = 0;
-    finishLoading();
 }
 
 std::string SourceEditor::textBytes() const

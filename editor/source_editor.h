@@ -14,10 +14,15 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Scintilla's loader interface (its ILoader.h, which QScintilla does not install),
+// declared under Scintilla's own name so that it is the same type as the library's.
+class ILoader;
 
 // The source editor control. QScintilla holds the document as raw bytes (UTF-8 in
 // practice; any bytes load and save unchanged). This class owns the whole key map and
@@ -47,6 +52,27 @@ public:
     // text is as it was; when a later one does, the text is empty.
     void loadText(std::size_t size, const std::function<std::size_t(char* buffer, std::size_t capacity)>& read);
     void loadBytes(std::string_view bytes);
+
+    // A text read in the background, into a document of its own that the editor shows
+    // only once it is whole: until then the editor shows what it showed, and a load
+    // given up leaves it so. add() may be called from another thread (one at a time);
+    // false when memory ran out.
+    class BackgroundLoad {
+    public:
+        ~BackgroundLoad();
+        BackgroundLoad(const BackgroundLoad&) = delete;
+        BackgroundLoad& operator=(const BackgroundLoad&) = delete;
+        bool add(std::string_view bytes);
+
+    private:
+        friend class SourceEditor;
+        BackgroundLoad() = default;
+        ILoader* loader_ = nullptr;
+    };
+    // Starts one for `size` bytes; nothing when there is no memory for it.
+    std::unique_ptr<BackgroundLoad> startBackgroundLoad(std::size_t size);
+    // The loaded text replaces the text, as loadText's would.
+    void finishBackgroundLoad(std::unique_ptr<BackgroundLoad> load);
     // Removes all text, bars and undo history; the text is not modified.
     void clearText();
     // The text exactly as held.
@@ -129,6 +155,9 @@ signals:
     void typed(long start, long end);
     // The text is about to be edited (loading and clearing it are no edits).
     void aboutToChange();
+    // The text is in a document of Scintilla's other than before (a background load):
+    // what belongs to the document (its lexer, its character index) is to be set anew.
+    void documentReplaced();
     // The edits, in the order they are made, each once it is in place: bytes that went
     // in at a position, and `length` bytes that went from there (their bytes in
     // `removed` when kept, see keepRemovedText). Views are valid during the call.
@@ -158,6 +187,10 @@ private:
     // Set-up.
     // Empties the document and everything kept about it; the caret goes to the start.
     void resetDocument();
+    // Forgets what is kept about the document's text; the caret goes to the start.
+    void forgetDocument();
+    // What belongs to Scintilla's document: code page, tabs.
+    void configureDocument();
     // Text goes in without undo history or change bars until finishLoading().
     void beginLoading();
     void finishLoading();

@@ -7,6 +7,7 @@
 #include "editor/source_editor.h"
 #include "main_window/menu_shortcuts.h"
 #include "main_window/status_line.h"
+#include "toolkit/gui/busy_input_guard.h"
 #include "toolkit/gui/command_guard.h"
 #include "toolkit/gui/file_dialogs.h"
 #include "toolkit/gui/pictures.h"
@@ -25,11 +26,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -110,10 +114,15 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     progressBar_->setRange(0, 100);
     progressBar_->setMaximumWidth(160);
     progressBar_->setFocusPolicy(Qt::NoFocus);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), StatusBar1);
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton_->setFocusPolicy(Qt::NoFocus);
     StatusBar1->addPermanentWidget(progressLabel_);
     StatusBar1->addPermanentWidget(progressBar_);
+    StatusBar1->addPermanentWidget(cancelButton_);
     progressLabel_->hide();
     progressBar_->hide();
+    cancelButton_->hide();
     // Told there, once a run, when typed work cannot be kept for recovery.
     journalWarning_ = new QLabel(StatusBar1);
     journalWarning_->setObjectName(QStringLiteral("journalWarning"));
@@ -307,18 +316,29 @@ void TForm1::connectCommands()
     connect(SynMemo1, &SourceEditor::caretMoved, this, [this] { UpdateStatusLine(); });
     connect(document_, &Document::currentFileChanged, this, [this] { currentFileChanged(); });
     connect(document_, &Document::journalProblem, this, [this](const std::string& reason) { reportJournalProblem(reason); });
-    connect(document_, &Document::busy, this, [this](const QString& label) {
+    connect(document_, &Document::busy, this, [this](const QString& label, bool cancellable) {
         progressLabel_->setText(label);
         progressBar_->setAccessibleName(label);
         progressBar_->setValue(0);
         progressLabel_->show();
         progressBar_->show();
+        // Work that may be given up takes the keys and clicks that give it up.
+        if (cancellable) {
+            cancelButton_->show();
+            busyGuard_ = std::make_unique<BusyInputGuard>(this, cancelButton_, [this] { document_->cancelBusyWork(); });
+        }
     });
     connect(document_, &Document::progress, progressBar_, &QProgressBar::setValue);
     connect(document_, &Document::idle, this, [this] {
+        busyGuard_.reset();
         progressLabel_->hide();
         progressBar_->hide();
+        cancelButton_->hide();
+        // A close asked for meanwhile goes on, once the command that did the work ends.
+        if (std::exchange(closeWhenIdle_, false))
+            QTimer::singleShot(0, this, &QWidget::close);
     });
+    connect(cancelButton_, &QPushButton::clicked, document_, &Document::cancelBusyWork);
 }
 
 void TForm1::UpdateStatusLine()

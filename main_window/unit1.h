@@ -12,6 +12,9 @@
 #include <QFontDialog>
 #include <QMainWindow>
 
+#include <memory>
+
+class BusyInputGuard;
 class Document;
 class QAction;
 class QCloseEvent;
@@ -22,6 +25,7 @@ class QLabel;
 class QMenu;
 class QMouseEvent;
 class QProgressBar;
+class QPushButton;
 class OutputPane;
 class QStatusBar;
 class QToolButton;
@@ -171,6 +175,9 @@ private:
     QLabel* journalWarning_ = nullptr;
     QLabel* progressLabel_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    std::unique_ptr<BusyInputGuard> busyGuard_; // while a load may be given up
+    bool closeWhenIdle_ = false;                 // a close was asked for during a load or save
     SpokenNotice* runNotice_ = nullptr;
 
     // Main menu.

@@ -50,7 +50,9 @@ void TForm1::OpenDocument()
 
 void TForm1::openChosenFile(const std::string& path)
 {
-    document_->open(path); // a failure ends the command here
+    // A failure ends the command here; so does a load given up.
+    if (!document_->open(path))
+        return;
     State.WorkingDir = enterDocumentDirectory(path);
     EnableToolCommands(); // nothing is disabled first, and the output pane is kept
 }
@@ -127,8 +129,11 @@ void TForm1::FormCloseQuery(bool& canClose)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    // Not in the middle of a save: asked again once it is done.
+    // Not in the middle of a load or a save: a load is given up, a save finishes, and
+    // then the close goes on.
     if (document_->isBusy()) {
+        document_->cancelBusyWork();
+        closeWhenIdle_ = true;
         event->ignore();
         return;
     }

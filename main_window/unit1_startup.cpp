@@ -105,15 +105,20 @@ void TForm1::ApplyColorScheme()
 
 void TForm1::loadStartupDocument(const std::string& path)
 {
+    // A large document is read while the window shows how far it got.
+    if (!isVisible() && Document::opensInBackground(path))
+        show();
     try {
-        document_->open(path);
+        if (document_->open(path))
+            return;
+        // Given up: as if no document had been loaded, without a word.
     } catch (const Failure&) {
         showInformation(this, "Error reading file: " + path);
-        // As if no document had been loaded: an empty untitled document.
-        document_->clear();
-        setToolCommandEnabled(ToolCommandKind::Run, false);
-        setToolCommandEnabled(ToolCommandKind::Make, false);
     }
+    // As if no document had been loaded: an empty untitled document.
+    document_->clear();
+    setToolCommandEnabled(ToolCommandKind::Run, false);
+    setToolCommandEnabled(ToolCommandKind::Make, false);
 }
 
 void TForm1::checkStartupDocument(const std::string& path)

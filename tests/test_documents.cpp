@@ -2,6 +2,7 @@
 // New, Open, Save, Save as, the close query and the last-document file, through the
 // real menus and dialogs.
 #include "app/editor_windows.h"
+#include "document/document.h"
 #include "editor/output_pane.h"
 #include "main_window/unit1.h"
 #include "main_window_ui.h"
@@ -19,12 +20,16 @@
 #include <QFileDialog>
 #include <QProcess>
 #include <QTest>
+#include <QPushButton>
+#include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
 
+#include <atomic>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +50,29 @@ const QString Discard = QStringLiteral("Discard changes");
 const QString Cancel = QStringLiteral("Cancel");
 
 } // namespace
+
+// read() as the program sees it here: the system's, unless a test names a file (by its
+// inode) that is read at most 64 KiB a call (as from a network file system) and whose
+// reads fail with an I/O error, as a failing disk's do, once `allowed` bytes were read.
+namespace reading {
+std::atomic<ino_t> failing{0};
+std::atomic<std::int64_t> allowed{0};
+} // namespace reading
+
+extern "C" ssize_t read(int fd, void* buffer, size_t count)
+{
+    if (const ino_t inode = reading::failing.load()) {
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && status.st_ino == inode) {
+            count = std::min<size_t>(count, 64 << 10);
+            if (reading::allowed.fetch_sub(static_cast<std::int64_t>(count)) < static_cast<std::int64_t>(count)) {
+                errno = EIO;
+                return -1;
+            }
+        }
+    }
+    return static_cast<ssize_t>(::syscall(SYS_read, fd, buffer, count));
+}
 
 class TestDocuments : public QObject {
     Q_OBJECT
@@ -506,6 +534,143 @@ private slots:
         }
     }
 
+    // A large file is read in the background: the window goes on painting and shows how
+    // far the load got; keys and clicks meanwhile reach nothing; the end state is the
+    // file's exact bytes under its name. Cancel (or Escape) gives the load up and leaves
+    // the document that was open as it was.
+    void largeFilesOpenInTheBackground()
+    {
+        start();
+        QByteArray large;
+        large.reserve(96 << 20);
+        for (int i = 0; large.size() < (96 << 20); ++i)
+            large += "10 PRINT \"line " + QByteArray::number(i) + "\" ' caf\xC3\xA9\r\n";
+        const std::string path = sandbox_->writeFile("home/large.bas", large);
+        const std::string first = sandbox_->writeFile("home/first.bas", "first\n");
+        start({first}, true);
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        ui(form()).document->setProgressDelay(0);
+        auto* bar = form().findChild<QProgressBar*>(QStringLiteral("progressBar"));
+        auto* cancel = form().findChild<QPushButton*>(QStringLiteral("cancelButton"));
+        QVERIFY(bar && cancel);
+
+        for (const QString& giveUp : {QStringLiteral("Cancel"), QStringLiteral("Escape")}) {
+            bool seen = false;
+            QTimer watcher;
+            connect(&watcher, &QTimer::timeout, [&] {
+                if (!seen && bar->isVisible() && cancel->isVisible()) {
+                    seen = true;
+                    QTest::keyClicks(editor(), "typed meanwhile");
+                    if (giveUp == QLatin1String("Cancel"))
+                        cancel->click();
+                    else
+                        QTest::keyClick(editor(), Qt::Key_Escape);
+                }
+            });
+            watcher.start(1);
+            ModalAnswerer answerer;
+            answerer.chooseFile(QString::fromStdString(path));
+            ui(form()).menuLoad->trigger();
+            watcher.stop();
+            QVERIFY2(seen, qPrintable(giveUp));
+            QVERIFY(answerer.unexpected.isEmpty());
+            QVERIFY(!bar->isVisible() && !cancel->isVisible());
+            QCOMPARE(editor()->textBytes(), std::string("first\n"));
+            QCOMPARE(ui(form()).currentFile(), first);
+            QVERIFY(!editor()->isModified());
+        }
+
+        // Let run to its end.
+        int shown = 0;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, [&] {
+            if (bar->isVisible()) {
+                ++shown;
+                QTest::keyClicks(editor(), "x"); // goes nowhere
+            }
+        });
+        watcher.start(1);
+        ModalAnswerer answerer;
+        answerer.chooseFile(QString::fromStdString(path));
+        ui(form()).menuLoad->trigger();
+        watcher.stop();
+        QVERIFY(shown > 0);
+        QCOMPARE(QByteArray::fromStdString(editor()->textBytes()), large);
+        QCOMPARE(ui(form()).currentFile(), path);
+        QCOMPARE(ui(form()).statusLine(), QString::fromStdString("Line: 1 Column: 1 File: " + path));
+        QVERIFY(!editor()->isModified());
+        QVERIFY(!editor()->SendScintilla(QsciScintillaBase::SCI_CANUNDO));
+        // A document like any other: typed into, undone, coloured, saved.
+        QTest::keyClicks(editor(), "REM ");
+        QVERIFY(editor()->isModified());
+        editor()->viewport()->repaint();
+        QVERIFY(editor()->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) > 0);
+        ui(form()).menuFastSave->trigger();
+        QCOMPARE(readAll(path), "REM " + large);
+
+        // A close asked for during a load gives it up, and goes on.
+        bool closeAsked = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (!closeAsked && ui(form()).document->isBusy()) {
+                closeAsked = true;
+                QVERIFY(!form().close());
+            }
+        });
+        closer.start(1);
+        QTest::keyClicks(editor(), "X");
+        answerer.pressButton(Discard); // the open's question
+        answerer.chooseFile(QString::fromStdString(path));
+        answerer.pressButton(Discard); // the close's question
+        ui(form()).menuLoad->trigger();
+        QVERIFY(closeAsked);
+        QTRY_VERIFY(!form().isVisible());
+        closer.stop();
+        QVERIFY(answerer.unexpected.isEmpty());
+        QCOMPARE(answerer.pending(), 0);
+        QCOMPARE(QByteArray::fromStdString(editor()->textBytes()), "REM X" + large);
+    }
+
+    // A file whose reads fail half-way (a failing disk) is told of and changes nothing:
+    // the document before it stays, small or large.
+    void readErrorsHalfWayChangeNothing_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("read at once") << (1 << 20);
+        QTest::newRow("read in the background") << (24 << 20);
+    }
+    void readErrorsHalfWayChangeNothing()
+    {
+        QFETCH(int, size);
+        start();
+        const std::string first = sandbox_->writeFile("home/first.bas", "first\n");
+        const std::string path = sandbox_->writeFile("home/failing.bas", QByteArray(size, 'x'));
+        start({first}, true);
+        QTest::keyClicks(editor(), "edited ");
+        ui(form()).document->setProgressDelay(0);
+        struct stat status {};
+        QCOMPARE(::stat(path.c_str(), &status), 0);
+        reading::allowed = size / 2;
+        reading::failing = status.st_ino;
+        ModalAnswerer answerer;
+        answerer.pressButton(Discard);
+        answerer.chooseFile(QString::fromStdString(path));
+        answerer.pressButton(QMessageBox::Ok);
+        ui(form()).menuLoad->trigger();
+        reading::failing = 0;
+        QVERIFY(answerer.waitUntilAnswered());
+        QVERIFY(reading::allowed < 0); // the reads did fail, past the first half
+        QCOMPARE(answerer.messageTexts().size(), 2); // the question about the changes, then the failure
+        QVERIFY2(answerer.messageTexts().last().startsWith(QString::fromStdString("Unable to read file \"" + path + "\".\n")),
+                 qPrintable(answerer.messageTexts().last()));
+        QCOMPARE(text(editor()), QStringLiteral("edited first\n"));
+        QVERIFY(editor()->isModified());
+        QCOMPARE(ui(form()).currentFile(), first);
+        QCOMPARE(ui(form()).statusLine(), QString::fromStdString("Line: 1 Column: 8 File: " + first));
+        QVERIFY(!form().findChild<QProgressBar*>(QStringLiteral("progressBar"))->isVisible());
+    }
+
     // A large save is written while the window goes on painting, the text read-only
     // meanwhile; the file holds exactly the text, in whichever order Scintilla holds it.
     void largeSavesKeepTheWindowAlive()
@@ -544,6 +709,21 @@ private slots:
         // The text is whole and editable afterwards.
         QTest::keyClicks(editor(), "x");
         QVERIFY(editor()->isModified());
+
+        // A close asked for during a save waits for it, then goes on.
+        bool closeAsked = false;
+        connect(&timer, &QTimer::timeout, [&] {
+            if (!closeAsked && editor()->isReadOnly()) {
+                closeAsked = true;
+                QVERIFY(!form().close());
+            }
+        });
+        timer.start(1);
+        ui(form()).menuFastSave->trigger();
+        QVERIFY(closeAsked);
+        QTRY_VERIFY(!form().isVisible());
+        timer.stop();
+        QCOMPARE(readAll(path), "x" + expected);
     }
 
     // A document of one long line, typed on at both ends and saved: the file holds

@@ -15,7 +15,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <fstream>
@@ -260,6 +262,52 @@ private slots:
         EditorWindows windows(sandbox.environment({named}));
         QCOMPARE(answerer.messageTexts(), QStringList{QString::fromStdString("Error reading file: " + remembered)});
         QCOMPARE(ui(*windows.form1).currentFile(), named);
+    }
+
+    // A large document named at start is read while the window shows how far it got,
+    // the editor empty and untitled meanwhile; Escape gives it up, leaving the empty
+    // untitled document without a word, and a load left to run ends byte-exact.
+    void largeStartupDocumentLoadsInTheWindow()
+    {
+        Sandbox sandbox;
+        sandbox.installShippedKeywords();
+        sandbox.writeFile("program/vornicbasic.exe", "#!/bin/sh\n");
+        QByteArray large;
+        large.reserve(128 << 20);
+        for (int i = 0; large.size() < (128 << 20); ++i)
+            large += "10 PRINT \"line " + QByteArray::number(i) + "\"\n";
+        const std::string path = sandbox.writeFile("home/large.bas", large);
+        for (const bool giveUp : {true, false}) {
+            int shownWhileLoading = 0;
+            bool emptyMeanwhile = true;
+            QTimer watcher;
+            connect(&watcher, &QTimer::timeout, [&] {
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    auto* form = qobject_cast<TForm1*>(window);
+                    auto* bar = window->findChild<QProgressBar*>(QStringLiteral("progressBar"));
+                    if (!form || !bar || !form->isVisible() || !bar->isVisible())
+                        continue;
+                    ++shownWhileLoading;
+                    emptyMeanwhile = emptyMeanwhile && ui(*form).SynMemo1->length() == 0 && ui(*form).currentFile().empty();
+                    if (giveUp)
+                        QTest::keyClick(ui(*form).SynMemo1, Qt::Key_Escape);
+                }
+            });
+            watcher.start(5);
+            ModalAnswerer answerer;
+            EditorWindows windows(sandbox.environment({path}));
+            watcher.stop();
+            TForm1& form = *windows.form1;
+            QVERIFY(answerer.seen.isEmpty());
+            QVERIFY(shownWhileLoading > 0);
+            QVERIFY(emptyMeanwhile);
+            QCOMPARE(ui(form).currentFile(), giveUp ? std::string() : path);
+            QCOMPARE(ui(form).SynMemo1->length(), giveUp ? 0 : large.size());
+            if (!giveUp)
+                QVERIFY(QByteArray::fromStdString(ui(form).SynMemo1->textBytes()) == large);
+            QVERIFY(!ui(form).document->isModified());
+            QCOMPARE(runState(form), onOff(!giveUp));
+        }
     }
 
     // A command-line document that cannot be read, while the last-document file names
