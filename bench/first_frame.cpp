@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a program and measures, on the X server, how long until its first top-level
 // window is mapped and until the middle of that window holds drawn pixels; then ends the
-// program and reports the processor time it used. The server must run no window
-// manager, so that top-level windows are the root's children.
+// program and reports the processor time and the most memory it used. The server must
+// run no window manager, so that top-level windows are the root's children.
 //
-// Usage: first_frame PROGRAM [ARGUMENTS...]
-// Prints: mapped_ms=... drawn_ms=... cpu_ms=...
+// With --text, "drawn" is text: a band across the upper middle of the window (clear of
+// a gutter at its left, tool bars at its top and a status line at its bottom) holds
+// pixels of at least four colours, as glyphs drawn with antialiasing do, where an empty
+// editor shows one or two (its background, a caret line).
+//
+// Usage: first_frame [--text] PROGRAM [ARGUMENTS...]
+// Prints: mapped_ms=... drawn_ms=... cpu_ms=... max_rss_mib=...
 
-#include <xcb/xcb.h>
+#include "x_window.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -19,39 +24,16 @@
 #include <time.h>
 #include <unistd.h>
 
-static double now_ms(void)
-{
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// Whether a patch of 8x8 pixels at the window's centre holds anything but black, the
-// colour of a window nothing has drawn in yet on a server without a window manager.
-static int drawn(xcb_connection_t* connection, xcb_window_t window)
-{
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), NULL);
-    if (!geometry)
-        return 0;
-    const int x = geometry->width / 2 - 4, y = geometry->height / 2 - 4;
-    free(geometry);
-    xcb_get_image_reply_t* image = xcb_get_image_reply(
-        connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x < 0 ? 0 : x, y < 0 ? 0 : y, 8, 8, ~0u), NULL);
-    if (!image)
-        return 0;
-    const uint8_t* data = xcb_get_image_data(image);
-    const int length = xcb_get_image_data_length(image);
-    int any = 0;
-    for (int i = 0; i < length && !any; ++i)
-        any = data[i] != 0;
-    free(image);
-    return any;
-}
-
 int main(int argc, char** argv)
 {
+    int text = 0;
+    if (argc > 1 && strcmp(argv[1], "--text") == 0) {
+        text = 1;
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        fprintf(stderr, "usage: first_frame PROGRAM [ARGUMENTS...]\n");
+        fprintf(stderr, "usage: first_frame [--text] PROGRAM [ARGUMENTS...]\n");
         return 2;
     }
     xcb_connection_t* connection = xcb_connect(NULL, NULL);
@@ -73,7 +55,8 @@ int main(int argc, char** argv)
     xcb_window_t window = 0;
     double mapped = -1, painted = -1;
     const int fd = xcb_get_file_descriptor(connection);
-    while (window == 0 && now_ms() - start < 20000) {
+    const double limit = text ? 120000 : 20000;
+    while (window == 0 && now_ms() - start < limit) {
         xcb_generic_event_t* event = xcb_poll_for_event(connection);
         if (!event) {
             if (waitpid(child, NULL, WNOHANG) == child) {
@@ -93,12 +76,12 @@ int main(int argc, char** argv)
         }
         free(event);
     }
-    while (window != 0 && now_ms() - start < 20000) {
-        if (drawn(connection, window)) {
+    while (window != 0 && now_ms() - start < limit) {
+        if (text ? text_drawn(connection, window) : drawn(connection, window)) {
             painted = now_ms() - start;
             break;
         }
-        usleep(500);
+        usleep(text ? 2000 : 500);
     }
 
     kill(child, SIGKILL);
@@ -109,9 +92,9 @@ int main(int argc, char** argv)
                        usage.ru_stime.tv_usec / 1e3;
     xcb_disconnect(connection);
     if (window == 0 || painted < 0) {
-        fprintf(stderr, "first_frame: no window drawn within 20 s\n");
+        fprintf(stderr, "first_frame: no window drawn within %.0f s\n", limit / 1000);
         return 1;
     }
-    printf("mapped_ms=%.1f drawn_ms=%.1f cpu_ms=%.1f\n", mapped, painted, cpu);
+    printf("mapped_ms=%.1f drawn_ms=%.1f cpu_ms=%.1f max_rss_mib=%.0f\n", mapped, painted, cpu, usage.ru_maxrss / 1024.0);
     return 0;
 }

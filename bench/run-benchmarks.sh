@@ -152,3 +152,11 @@ for _ in 1 2; do
         build/bench/bench_accessibility delete "$data/access.bas" $state 2>/dev/null
     done
 done
+
+if command -v scite >/dev/null && command -v Xvfb >/dev/null; then
+    echo "== the real programs against SciTE under Xvfb, alternating: $size opened to the first"
+    echo "   screen with text (median [range] of 5), and keys typed at its end, one every 250 ms,"
+    echo "   each from the key to the window's first drawing (3 runs of 20 keys)"
+    bench/open_time.sh build/bench "$size" 5 2>/dev/null
+    [ -x build/bench/key_to_frame ] && bench/typing_time.sh build/bench "$size" 3 20 2>/dev/null
+fi

@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Starts an editor on a document and measures, on the X server, how long the screen
+// takes to answer keys: from a key sent through XTEST to the first drawing in the
+// window that the DAMAGE extension reports. Once the window shows text and has drawn
+// nothing for 300 ms (less than a caret blink), it sends Ctrl+End (timed the same way,
+// then waiting until the window is still again), then types "x" KEYS times, one every
+// INTERVAL milliseconds.
+// A key restarts the caret's blinking, so with an interval under the blink period no
+// blink is drawn between a key and its answer. The server must run no window manager.
+//
+// Usage: key_to_frame [--keys N] [--interval MS] PROGRAM [ARGUMENTS...]
+// Prints: ctrl_end_ms=... keys_ms=K1,K2,... cpu_ms=...
+
+#include "x_window.h"
+
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+xcb_connection_t* connection;
+uint8_t damage_event;
+
+// The first key code that gives the key symbol with no modifier.
+xcb_keycode_t keycode_of(uint32_t keysym)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), NULL);
+    if (!map)
+        return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+    xcb_keycode_t found = 0;
+    for (int i = 0; i < count && !found; ++i)
+        if (syms[i * map->keysyms_per_keycode] == keysym)
+            found = static_cast<xcb_keycode_t>(setup->min_keycode + i);
+    free(map);
+    return found;
+}
+
+void press(xcb_keycode_t code, bool down)
+{
+    xcb_test_fake_input(connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+}
+
+// Waits for the next drawing in the window, until the deadline; its time, or -1.
+double next_damage(double deadline)
+{
+    const int fd = xcb_get_file_descriptor(connection);
+    for (;;) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            const bool drawn = (event->response_type & 0x7F) == damage_event + XCB_DAMAGE_NOTIFY;
+            free(event);
+            if (drawn)
+                return now_ms();
+        }
+        const double left = deadline - now_ms();
+        if (left <= 0)
+            return -1;
+        struct pollfd wait = {fd, POLLIN, 0};
+        poll(&wait, 1, left < 1 ? 1 : static_cast<int>(left));
+    }
+}
+
+// Waits until the window has drawn nothing for QUIET milliseconds (or LIMIT have passed);
+// the time of its last drawing, or -1 when it drew nothing.
+double wait_still(double quiet, double limit)
+{
+    const double give_up = now_ms() + limit;
+    double last = -1;
+    for (;;) {
+        const double at = next_damage(std::min(now_ms() + quiet, give_up));
+        if (at < 0)
+            return last;
+        last = at;
+    }
+}
+
+void drain()
+{
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+        free(event);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int keys = 20, interval = 250;
+    while (argc > 2 && strncmp(argv[1], "--", 2) == 0) {
+        if (strcmp(argv[1], "--keys") == 0)
+            keys = atoi(argv[2]);
+        else if (strcmp(argv[1], "--interval") == 0)
+            interval = atoi(argv[2]);
+        else
+            break;
+        argc -= 2;
+        argv += 2;
+    }
+    if (argc < 2 || keys < 1 || interval < 1) {
+        fprintf(stderr, "usage: key_to_frame [--keys N] [--interval MS] PROGRAM [ARGUMENTS...]\n");
+        return 2;
+    }
+    connection = xcb_connect(NULL, NULL);
+    if (xcb_connection_has_error(connection)) {
+        fprintf(stderr, "key_to_frame: no X server\n");
+        return 2;
+    }
+    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection, &xcb_damage_id);
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection, &xcb_test_id);
+    if (!damage || !damage->present || !xtest || !xtest->present) {
+        fprintf(stderr, "key_to_frame: the X server lacks DAMAGE or XTEST\n");
+        return 2;
+    }
+    damage_event = damage->first_event;
+    free(xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1), NULL));
+    const xcb_keycode_t control = keycode_of(0xffe3), end = keycode_of(0xff57), letter = keycode_of('x');
+    if (!control || !end || !letter) {
+        fprintf(stderr, "key_to_frame: the keyboard map lacks Control_L, End or x\n");
+        return 2;
+    }
+
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_request_check(connection, xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask));
+    const double start = now_ms();
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp(argv[1], argv + 1);
+        _exit(127);
+    }
+    xcb_window_t window = 0;
+    while (window == 0 && now_ms() - start < 120000) {
+        xcb_generic_event_t* event = xcb_wait_for_event(connection);
+        if (!event)
+            break;
+        if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
+            const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+            if (map->event == root && !map->override_redirect)
+                window = map->window;
+        }
+        free(event);
+    }
+    int failed = window == 0;
+    while (!failed && !text_drawn(connection, window)) {
+        if (now_ms() - start > 120000 || waitpid(child, NULL, WNOHANG) == child)
+            failed = 1;
+        usleep(2000);
+    }
+    double ctrl_end = -1;
+    double* times = static_cast<double*>(calloc(keys, sizeof(double)));
+    if (!failed) {
+        // Keys go to the window, as a window manager would see to.
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        const xcb_damage_damage_t watch = xcb_generate_id(connection);
+        xcb_damage_create(connection, watch, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        xcb_flush(connection);
+        wait_still(300, 120000);
+
+        press(control, true);
+        press(end, true);
+        press(end, false);
+        press(control, false);
+        drain();
+        const double sent = now_ms();
+        xcb_flush(connection);
+        const double first = next_damage(sent + 120000);
+        ctrl_end = first < 0 ? -1 : first - sent;
+        wait_still(300, 120000);
+
+        for (int k = 0; k < keys && !failed; ++k) {
+            usleep(interval * 1000);
+            drain();
+            press(letter, true);
+            press(letter, false);
+            const double at = now_ms();
+            xcb_flush(connection);
+            const double answer = next_damage(at + 10000);
+            if (answer < 0)
+                failed = 1;
+            times[k] = answer - at;
+        }
+    }
+
+    kill(child, SIGKILL);
+    struct rusage usage;
+    int status = 0;
+    wait4(child, &status, 0, &usage);
+    const double cpu = usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 + usage.ru_stime.tv_sec * 1e3 +
+                       usage.ru_stime.tv_usec / 1e3;
+    xcb_disconnect(connection);
+    if (failed || ctrl_end < 0) {
+        fprintf(stderr, "key_to_frame: the window did not show text or did not answer a key\n");
+        return 1;
+    }
+    printf("ctrl_end_ms=%.2f keys_ms=", ctrl_end);
+    for (int k = 0; k < keys; ++k)
+        printf(k ? ",%.2f" : "%.2f", times[k]);
+    printf(" cpu_ms=%.1f\n", cpu);
+    free(times);
+    return 0;
+}
