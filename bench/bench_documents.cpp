@@ -79,19 +79,33 @@ int main(int argc, char** argv)
     ui(form).SynMemo1->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "x");
     saveAsThroughDialog(form, root + "saved.bas");
     std::vector<double> ours, safe, inPlace;
-    // Each side goes first in turn: a write that follows another pays for what that one
-    // left the system to do.
-    for (int run = 0; run < 6; ++run) {
+    // Each side starts with nothing left for the disk to write (a write that follows
+    // another would pay for what that one left the system to do), and goes first in turn.
+    // The first round is a warm-up, not counted: the system is still settling after the
+    // gigabytes just read and written.
+    for (int run = -1; run < 6; ++run) {
         const std::function<void()> sides[] = {
             [&] {
                 ui(form).SynMemo1->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "x");
-                ours.push_back(bestSeconds(1, [&] { save(form); }));
+                const double seconds = bestSeconds(1, [&] { save(form); });
+                if (run >= 0)
+                    ours.push_back(seconds);
             },
-            [&] { safe.push_back(bestSeconds(1, [&] { plainSafeSave(root + "plain.bas", bytes); })); },
-            [&] { inPlace.push_back(bestSeconds(1, [&] { plainWriteInPlace(root + "in-place.bas", bytes); })); },
+            [&] {
+                const double seconds = bestSeconds(1, [&] { plainSafeSave(root + "plain.bas", bytes); });
+                if (run >= 0)
+                    safe.push_back(seconds);
+            },
+            [&] {
+                const double seconds = bestSeconds(1, [&] { plainWriteInPlace(root + "in-place.bas", bytes); });
+                if (run >= 0)
+                    inPlace.push_back(seconds);
+            },
         };
-        for (int side = 0; side < 3; ++side)
-            sides[(run + side) % 3]();
+        for (int side = 0; side < 3; ++side) {
+            ::sync();
+            sides[(run + 1 + side) % 3]();
+        }
     }
     const Spread save = spread(ours), plain = spread(safe), overwrite = spread(inPlace);
     std::printf("open_s=%.3f plain_read_s=%.3f (best of 3 each)\n", open, readPlain);
