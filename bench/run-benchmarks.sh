@@ -52,7 +52,8 @@ for paint in nopaint paint; do
 done
 
 echo "== documents: Open through the command against plain read() (best of 3 each); Save"
-echo "   against the same safe save done plainly and against overwriting in place (median of 6, each side first in turn)"
+echo "   against the same safe save done plainly and against overwriting in place (median of 6 after a warm-up"
+echo "   round, each side first in turn and starting with nothing left for the disk to write)"
 for small in 10M "$size"; do
     python3 "$generator" "$small" "$data/doc.bas"
     echo "$small $(build/bench/bench_documents "$data/doc.bas" resources/keywords.txt)"
