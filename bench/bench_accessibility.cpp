@@ -7,6 +7,9 @@
 //                                               every key, as a screen reader does
 //   bench_accessibility index FILE              the memory of the character index
 //   bench_accessibility delete FILE on|off      select all, delete, undo
+//   bench_accessibility open FILE on|off        the file opened again, to the first screen
+//                                               drawn; then, with it on, a client's first
+//                                               question: the caret and its line
 // It is turned on as Qt's activation observer would; the offscreen platform has no bridge,
 // so what Qt would then send over D-Bus is not in the figures, only what the editor does.
 #include "document/document.h"
@@ -78,7 +81,7 @@ double timed(SourceEditor& editor, const std::function<void()>& work)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s type FILE on|off KEYS | index FILE | delete FILE on|off\n", argv[0]);
+        std::fprintf(stderr, "usage: %s type FILE on|off KEYS | index FILE | delete FILE on|off | open FILE on|off\n", argv[0]);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -120,6 +123,21 @@ int main(int argc, char** argv)
         const KeyTimes middle = typeAt(editor, length / 2, keys, on);
         std::printf("accessibility=%s key_ms_median end=%.3f middle=%.3f key_ms_worst end=%.2f middle=%.2f\n",
                     on ? "on" : "off", end.median, middle.median, end.worst, middle.worst);
+        return 0;
+    }
+    if (mode == "open") {
+        const double seconds = timed(editor, [&] { document.open(argv[2]); });
+        // The first question after it may wait for the character index to be made.
+        const double first = timed(editor, [&] {
+            if (on) {
+                QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&editor)->textInterface();
+                int start = 0;
+                int end = 0;
+                volatile int seen = text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end).size();
+                (void)seen;
+            }
+        });
+        std::printf("accessibility=%s open_s=%.3f first_question_s=%.3f\n", on ? "on" : "off", seconds, first);
         return 0;
     }
     if (mode == "delete") {

@@ -30,6 +30,9 @@ bool active = false;
 
 void clientAsked();
 
+// How far into the text offsets are counted without the character index.
+constexpr long UnindexedReach = 64 << 10;
+
 // What we keep about a view: whether it holds a character index, and what was last
 // announced of its caret and selection.
 class ViewAccessibility : public QObject {
@@ -100,7 +103,9 @@ public:
         indexed_ = true;
     }
 
-    // Character offsets and byte positions.
+    // Character offsets and byte positions. Near the start of the text they are counted
+    // without the index, so that a document just opened is read from its start (the
+    // caret there, its line) without waiting for an index of the whole text.
     long characterCount()
     {
         ensureIndex();
@@ -108,6 +113,10 @@ public:
     }
     long characterOf(long position)
     {
+        if (!indexed_ && position >= 0 && position <= UnindexedReach) {
+            clientAsked();
+            return view_->SendScintilla(S::SCI_COUNTCHARACTERS, 0L, position);
+        }
         ensureIndex();
         const long line = view_->SendScintilla(S::SCI_LINEFROMPOSITION, position);
         const long start = view_->SendScintilla(S::SCI_POSITIONFROMLINE, line);
@@ -116,6 +125,13 @@ public:
     }
     long positionOf(long character)
     {
+        if (!indexed_ && character >= 0 && character <= UnindexedReach) {
+            clientAsked();
+            // Past the end of the text, Scintilla answers 0: the index then says where it is.
+            const long position = view_->SendScintilla(S::SCI_POSITIONRELATIVE, 0L, character);
+            if ((position > 0 || character == 0) && position <= UnindexedReach)
+                return position;
+        }
         ensureIndex();
         character = std::clamp(character, 0L, characterCount());
         const long line = view_->SendScintilla(S::SCI_LINEFROMINDEXPOSITION, character, S::SC_LINECHARACTERINDEX_UTF32);
@@ -343,18 +359,21 @@ private:
     // not blank.
     std::pair<long, long> unitAt(int offset, QAccessible::TextBoundaryType boundary) const
     {
-        const long total = count();
-        const long character = std::clamp<long>(offset, 0, total);
-        const long at = position(static_cast<int>(character));
+        // Offsets past the end mean the end. The whole text's count is asked for only
+        // where the answer needs it (it waits for the index).
+        const long length = view_->SendScintilla(S::SCI_GETLENGTH);
+        const long at = position(std::max(offset, 0));
+        const long character = this->character(at);
+        const long total = at >= length ? character : -1;
         switch (boundary) {
         case QAccessible::CharBoundary:
-            return {character, std::min(total, character + 1)};
+            return {character, at < length ? character + 1 : character};
         case QAccessible::WordBoundary: {
             // As AT-SPI counts words (its word-start boundary, which Qt's bridge asks for):
             // from the start of a word to the start of the next, the blanks and other
             // characters after a word with it; before the first word, from the start.
-            if (character >= total)
-                return {total, total};
+            if (at >= length)
+                return {character, character};
             return {this->character(wordStartAtOrBefore(at)), this->character(wordStartAfter(at))};
         }
         case QAccessible::SentenceBoundary:
@@ -376,7 +395,7 @@ private:
             return {this->character(view_->SendScintilla(S::SCI_POSITIONFROMLINE, first)), this->character(lineEnd(last))};
         }
         case QAccessible::NoBoundary:
-            return {0, total};
+            return {0, total >= 0 ? total : count()};
         }
         return {character, character};
     }

@@ -235,6 +235,71 @@ private slots:
         QCOMPARE(QString::fromStdString(editor->selectedTextForSearch()), QStringLiteral("afé"));
     }
 
+    // Offsets near the start of the text are counted without the character index (a
+    // document just opened is read from its start at once); further on, the index counts
+    // them. Both give the same answers, on either side of where one hands over to the
+    // other, before and after the index is made.
+    void offsetsAgreeWithAndWithoutTheIndex()
+    {
+        QByteArray bytes;
+        for (int line = 0; bytes.size() < 150 * 1024; ++line)
+            bytes += "REM Gr\xC3\xB6\xC3\x9F" "e \xE6\xBC\xA2\xE5\xAD\x97 " + QByteArray::number(line) + "\n";
+        const QString whole = QString::fromUtf8(bytes); // no character outside the BMP: one QChar each
+        SourceEditor* editor = fresh(bytes);
+        QAccessibleTextInterface* text = textOf(editor);
+        const auto indexed = [editor] {
+            return editor->SendScintilla(Scintilla::SCI_GETLINECHARACTERINDEX) != long(Scintilla::SC_LINECHARACTERINDEX_NONE);
+        };
+        const auto lineAt = [&whole](int offset) {
+            const int start = offset == 0 ? 0 : whole.lastIndexOf('\n', offset - 1) + 1;
+            return whole.mid(start, whole.indexOf('\n', offset) + 1 - start);
+        };
+        // Where 64 KiB of bytes ends, in characters.
+        const int handOver = QString::fromUtf8(bytes.left(64 * 1024)).size();
+        const auto check = [&](int offset) {
+            const QString where = QString::number(offset);
+            int start = -1;
+            int end = -1;
+            QCOMPARE(text->textAtOffset(offset, QAccessible::CharBoundary, &start, &end), whole.mid(offset, 1));
+            QVERIFY2(start == offset && end == offset + 1, qPrintable(where));
+            QCOMPARE(text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end), lineAt(offset));
+            text->setCursorPosition(offset);
+            QVERIFY2(text->cursorPosition() == offset, qPrintable(where));
+            const QByteArray before = QByteArray::fromStdString(editor->textBytes())
+                                          .left(static_cast<int>(editor->SendScintilla(Scintilla::SCI_GETCURRENTPOS)));
+            QCOMPARE(QString::fromUtf8(before), whole.left(offset));
+        };
+        // Near the start: no index is made.
+        for (const int offset : {0, 1, 17, handOver - 200}) {
+            check(offset);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY(!indexed());
+        // Either side of the hand-over, before the index is made and after.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const int offset : {handOver - 2, handOver - 1, handOver, handOver + 1, handOver + 40, 3, 0}) {
+                check(offset);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            QVERIFY(indexed());
+        }
+        QCOMPARE(text->characterCount(), int(whole.size()));
+        const int last = int(whole.size()) - 1;
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->textAtOffset(last, QAccessible::CharBoundary, &start, &end), QStringLiteral("\n"));
+        QCOMPARE(text->textAtOffset(last + 5, QAccessible::CharBoundary, &start, &end), QString());
+        QCOMPARE(start, int(whole.size()));
+        // Past the end of a short text, before any index: the end.
+        text = textOf(fresh("ab\xC3\xA9\n"));
+        QCOMPARE(text->textAtOffset(9, QAccessible::CharBoundary, &start, &end), QString());
+        QCOMPARE(start, 4);
+        QCOMPARE(text->textAtOffset(9, QAccessible::LineBoundary, &start, &end), QString());
+        QCOMPARE(start, 4);
+    }
+
     // The character index is made when a client first asks, and given up when Qt's
     // bridge goes off; with the bridge on and nobody asking, nothing is kept.
     void indexFollowsActivation()
