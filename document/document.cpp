@@ -88,6 +88,14 @@ bool Document::opensInBackground(const std::string& path)
     return identity && identity->size > BackgroundOpenLimit;
 }
 
+bool Document::adoptsInBackground(const RecoveredWork& work)
+{
+    std::uint64_t total = 0;
+    for (const std::string_view part : work.text)
+        total += part.size();
+    return total > BackgroundOpenLimit;
+}
+
 bool Document::open(const std::string& path)
 {
     InputFile file(path); // a file that cannot be opened changes nothing
@@ -255,7 +263,10 @@ void Document::clear()
 void Document::adopt(AbandonedJournal journal, const RecoveredWork& work)
 {
     endJournal();
-    editor_->loadParts(work.text);
+    if (adoptsInBackground(work))
+        loadRecoveredInBackground(work);
+    else
+        editor_->loadParts(work.text);
     recovered_ = true;
     std::optional<DiskState> disk;
     if (!work.base.documentPath.empty() && work.base.fileIdentity)
@@ -270,6 +281,38 @@ void Document::adopt(AbandonedJournal journal, const RecoveredWork& work)
     journal_ = std::make_unique<RecoveryJournal>(journalPath, journal.release(), work.wholeLength, std::move(text));
     sinceJournalFlush_.start();
     setCurrentFile(work.base.documentPath, std::move(disk));
+}
+
+void Document::loadRecoveredInBackground(const RecoveredWork& work)
+{
+    // As a large file opens, from the recovered parts in memory; never given up, as the
+    // work is nowhere else.
+    std::uint64_t total = 0;
+    for (const std::string_view part : work.text)
+        total += part.size();
+    std::unique_ptr<SourceEditor::BackgroundLoad> load = editor_->startBackgroundLoad(total);
+    if (!load)
+        throw Failure("Unable to recover the unsaved work: not enough memory");
+    std::atomic<std::uint64_t> done{0};
+    cancelled_ = false;
+    std::future<bool> adding = std::async(std::launch::async, [&] {
+        for (std::string_view part : work.text) {
+            while (!part.empty()) {
+                const std::string_view piece = part.substr(0, LoadBlock);
+                if (!load->add(piece))
+                    return false;
+                part.remove_prefix(piece.size());
+                done += piece.size();
+            }
+        }
+        return true;
+    });
+    const std::string name = work.base.documentPath.empty() ? std::string("untitled document") : work.base.documentPath;
+    waitWhileBusy([&adding] { return adding.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, done, total,
+                  QStringLiteral("Recovering ") + QString::fromStdString(displayableText(name)), false);
+    if (!adding.get())
+        throw Failure("Unable to recover the unsaved work: not enough memory");
+    editor_->finishBackgroundLoad(std::move(load));
 }
 
 void Document::setCurrentFile(const std::string& path, std::optional<DiskState> disk)

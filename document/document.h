@@ -49,6 +49,9 @@ public:
     bool open(const std::string& path);
     // Whether a file is large enough to be read in the background.
     static bool opensInBackground(const std::string& path);
+    // Whether taking this recovered work in loads it in the background, as a large file
+    // opens (the window shows itself first).
+    static bool adoptsInBackground(const RecoveredWork& work);
     // Gives up a load under way; a save under way goes on.
     void cancelBusyWork();
     // How long work may last before it shows how far it got (a load, which may be given
@@ -104,6 +107,7 @@ private:
     // identity differs, or (for a file of a few MiB at most) its bytes do.
     static bool changedOnDisk(const DiskState& disk);
     bool openInBackground(const std::string& path, InputFile& file);
+    void loadRecoveredInBackground(const RecoveredWork& work);
     void becomeOpenedFile(const std::string& path, const FileIdentity& identity, std::uint32_t checksum);
     // Waits for work on another thread until `ready`, with the window painting and the
     // text read-only (keys and clicks wait in the queue), telling of it when it lasts;

@@ -7,6 +7,7 @@
 #include "document/journal/abandoned_journals.h"
 #include "document/journal/journal_directory.h"
 #include "toolkit/displayable_text.h"
+#include "toolkit/failure.h"
 #include "toolkit/gui/message_boxes.h"
 
 #include <QDateTime>
@@ -126,7 +127,16 @@ bool TForm1::offerRecoveredWork()
             journal.remove();
             continue;
         }
-        document_->adopt(std::move(journal), work);
+        // Large work is taken in while the window shows how far it got.
+        if (!isVisible() && Document::adoptsInBackground(work))
+            show();
+        try {
+            document_->adopt(std::move(journal), work);
+        } catch (const Failure& failure) {
+            // The journal stays where it is, for the next start.
+            showInformation(this, failure.what());
+            continue;
+        }
         recovered = true;
     }
     const std::string message = unusable.message(directory);

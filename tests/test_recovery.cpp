@@ -570,6 +570,8 @@ private slots:
                      qPrintable(question));
         }
         QCOMPARE(QByteArray::fromStdString(ui(form()).SynMemo1->textBytes()), expected);
+        // Large work is taken in as a large file opens: the window shows first.
+        QCOMPARE(form().isVisible(), size > (4 << 20));
         QVERIFY(ui(form()).document->isModified());
         QVERIFY(!ui(form()).SynMemo1->SendScintilla(QsciScintillaBase::SCI_CANUNDO));
         QCOMPARE(ui(form()).currentFile(), named ? path : std::string());
