@@ -44,6 +44,14 @@ std::optional<std::uint32_t> checksumOf(const std::string& path)
     }
 }
 
+std::uint64_t textSize(const RecoveredWork& work)
+{
+    std::uint64_t size = 0;
+    for (const std::string_view part : work.text)
+        size += part.size();
+    return size;
+}
+
 } // namespace
 
 bool Document::changedOnDisk(const DiskState& disk)
@@ -90,10 +98,7 @@ bool Document::opensInBackground(const std::string& path)
 
 bool Document::adoptsInBackground(const RecoveredWork& work)
 {
-    std::uint64_t total = 0;
-    for (const std::string_view part : work.text)
-        total += part.size();
-    return total > BackgroundOpenLimit;
+    return textSize(work) > BackgroundOpenLimit;
 }
 
 bool Document::open(const std::string& path)
@@ -121,42 +126,53 @@ bool Document::open(const std::string& path)
 
 bool Document::openInBackground(const std::string& path, InputFile& file)
 {
-    // Read by a thread of its own into a document of Scintilla's own, which the editor
+    std::vector<char> block(LoadBlock);
+    std::uint32_t checksum = 0;
+    const bool loaded = loadInBackground(file.size(), "Unable to read file \"" + path + "\"",
+                                         QStringLiteral("Opening ") + QString::fromStdString(displayableText(path)), true,
+                                         [&]() -> std::string_view {
+                                             const std::string_view piece(block.data(), file.read(block.data(), block.size()));
+                                             checksum = crc32c(checksum, piece);
+                                             return piece;
+                                         });
+    if (loaded)
+        becomeOpenedFile(path, file.identity(), checksum);
+    return loaded;
+}
+
+bool Document::loadInBackground(std::uint64_t size, const std::string& failure, const QString& label, bool cancellable,
+                                const std::function<std::string_view()>& next)
+{
+    // Filled by a thread of its own into a document of Scintilla's own, which the editor
     // shows once it is whole: until then the editor shows what it showed, and a load
     // that fails or is given up leaves it so.
-    std::unique_ptr<SourceEditor::BackgroundLoad> load = editor_->startBackgroundLoad(file.size());
+    std::unique_ptr<SourceEditor::BackgroundLoad> load = editor_->startBackgroundLoad(size);
     if (!load)
-        throw Failure("Unable to read file \"" + path + "\": not enough memory");
+        throw Failure(failure + ": not enough memory");
     std::atomic<std::uint64_t> done{0};
     cancelled_ = false;
-    std::future<std::uint32_t> reading = std::async(std::launch::async, [&] {
-        std::vector<char> block(LoadBlock);
-        std::uint32_t checksum = 0;
+    std::future<void> filling = std::async(std::launch::async, [&] {
         while (!cancelled_) {
-            const std::size_t got = file.read(block.data(), block.size());
-            if (got == 0)
+            const std::string_view piece = next();
+            if (piece.empty())
                 break;
-            const std::string_view piece(block.data(), got);
-            checksum = crc32c(checksum, piece);
             if (!load->add(piece))
-                throw Failure("Unable to read file \"" + path + "\": not enough memory");
-            done += got;
+                throw Failure(failure + ": not enough memory");
+            done += piece.size();
         }
-        return checksum;
     });
-    waitWhileBusy([&reading] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, done,
-                  file.size(), QStringLiteral("Opening ") + QString::fromStdString(displayableText(path)), true);
+    waitWhileBusy([&filling] { return filling.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, done, size,
+                  label, cancellable);
     if (cancelled_) {
         try {
-            reading.get();
+            filling.get();
         } catch (...) {
-            // Given up: how the reading ended does not matter.
+            // Given up: how the filling ended does not matter.
         }
         return false;
     }
-    const std::uint32_t checksum = reading.get(); // a failure: the document as it was
+    filling.get(); // a failure: the document as it was
     editor_->finishBackgroundLoad(std::move(load));
-    becomeOpenedFile(path, file.identity(), checksum);
     return true;
 }
 
@@ -263,10 +279,24 @@ void Document::clear()
 void Document::adopt(AbandonedJournal journal, const RecoveredWork& work)
 {
     endJournal();
-    if (adoptsInBackground(work))
-        loadRecoveredInBackground(work);
-    else
+    if (adoptsInBackground(work)) {
+        // As a large file opens, from the recovered parts in memory; never given up, as
+        // the work is nowhere else.
+        std::size_t index = 0;
+        std::string_view rest;
+        const std::string name = work.base.documentPath.empty() ? std::string("untitled document") : work.base.documentPath;
+        loadInBackground(textSize(work), "Unable to recover the unsaved work",
+                         QStringLiteral("Recovering ") + QString::fromStdString(displayableText(name)), false,
+                         [&]() -> std::string_view {
+                             while (rest.empty() && index < work.text.size())
+                                 rest = work.text[index++];
+                             const std::string_view piece = rest.substr(0, LoadBlock);
+                             rest.remove_prefix(piece.size());
+                             return piece;
+                         });
+    } else {
         editor_->loadParts(work.text);
+    }
     recovered_ = true;
     std::optional<DiskState> disk;
     if (!work.base.documentPath.empty() && work.base.fileIdentity)
@@ -281,38 +311,6 @@ void Document::adopt(AbandonedJournal journal, const RecoveredWork& work)
     journal_ = std::make_unique<RecoveryJournal>(journalPath, journal.release(), work.wholeLength, std::move(text));
     sinceJournalFlush_.start();
     setCurrentFile(work.base.documentPath, std::move(disk));
-}
-
-void Document::loadRecoveredInBackground(const RecoveredWork& work)
-{
-    // As a large file opens, from the recovered parts in memory; never given up, as the
-    // work is nowhere else.
-    std::uint64_t total = 0;
-    for (const std::string_view part : work.text)
-        total += part.size();
-    std::unique_ptr<SourceEditor::BackgroundLoad> load = editor_->startBackgroundLoad(total);
-    if (!load)
-        throw Failure("Unable to recover the unsaved work: not enough memory");
-    std::atomic<std::uint64_t> done{0};
-    cancelled_ = false;
-    std::future<bool> adding = std::async(std::launch::async, [&] {
-        for (std::string_view part : work.text) {
-            while (!part.empty()) {
-                const std::string_view piece = part.substr(0, LoadBlock);
-                if (!load->add(piece))
-                    return false;
-                part.remove_prefix(piece.size());
-                done += piece.size();
-            }
-        }
-        return true;
-    });
-    const std::string name = work.base.documentPath.empty() ? std::string("untitled document") : work.base.documentPath;
-    waitWhileBusy([&adding] { return adding.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, done, total,
-                  QStringLiteral("Recovering ") + QString::fromStdString(displayableText(name)), false);
-    if (!adding.get())
-        throw Failure("Unable to recover the unsaved work: not enough memory");
-    editor_->finishBackgroundLoad(std::move(load));
 }
 
 void Document::setCurrentFile(const std::string& path, std::optional<DiskState> disk)

@@ -107,7 +107,10 @@ private:
     // identity differs, or (for a file of a few MiB at most) its bytes do.
     static bool changedOnDisk(const DiskState& disk);
     bool openInBackground(const std::string& path, InputFile& file);
-    void loadRecoveredInBackground(const RecoveredWork& work);
+    // Loads the pieces `next` gives (empty: the end), on a thread of its own, into the
+    // editor; false when given up. Fails, telling `failure`, with the text as it was.
+    bool loadInBackground(std::uint64_t size, const std::string& failure, const QString& label, bool cancellable,
+                          const std::function<std::string_view()>& next);
     void becomeOpenedFile(const std::string& path, const FileIdentity& identity, std::uint32_t checksum);
     // Waits for work on another thread until `ready`, with the window painting and the
     // text read-only (keys and clicks wait in the queue), telling of it when it lasts;
