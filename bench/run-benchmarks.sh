@@ -158,6 +158,6 @@ if command -v scite >/dev/null && command -v Xvfb >/dev/null; then
     echo "== the real programs against SciTE under Xvfb, alternating: $size opened to the first"
     echo "   screen with text (median [range] of 5), and keys typed at its end, one every 250 ms,"
     echo "   each from the key to the window's first drawing (3 runs of 20 keys)"
-    bench/open_time.sh build/bench "$size" 5 2>/dev/null
-    [ -x build/bench/key_to_frame ] && bench/typing_time.sh build/bench "$size" 3 20 2>/dev/null
+    bench/against_scite.sh build/bench "$size" open 5 2>/dev/null
+    [ -x build/bench/key_to_frame ] && bench/against_scite.sh build/bench "$size" keys 3 20 2>/dev/null
 fi
