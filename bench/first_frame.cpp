@@ -14,15 +14,9 @@
 
 #include "x_window.h"
 
-#include <poll.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -41,41 +35,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "first_frame: no X server\n");
         return 2;
     }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_request_check(connection, xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask));
-
-    const double start = now_ms();
-    const pid_t child = fork();
-    if (child == 0) {
-        execvp(argv[1], argv + 1);
-        _exit(127);
-    }
-
-    xcb_window_t window = 0;
-    double mapped = -1, painted = -1;
-    const int fd = xcb_get_file_descriptor(connection);
     const double limit = text ? 120000 : 20000;
-    while (window == 0 && now_ms() - start < limit) {
-        xcb_generic_event_t* event = xcb_poll_for_event(connection);
-        if (!event) {
-            if (waitpid(child, NULL, WNOHANG) == child) {
-                fprintf(stderr, "first_frame: the program ended before it showed a window\n");
-                return 1;
-            }
-            struct pollfd wait = {fd, POLLIN, 0};
-            poll(&wait, 1, 10);
-            continue;
-        }
-        if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
-            const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-            if (map->event == root && !map->override_redirect) {
-                mapped = now_ms() - start;
-                window = map->window;
-            }
-        }
-        free(event);
-    }
+    const Started started = start_and_wait_for_window(connection, argv + 1, limit, "first_frame");
+    const xcb_window_t window = started.window;
+    const double start = started.start;
+    double painted = -1;
     while (window != 0 && now_ms() - start < limit) {
         if (text ? text_drawn(connection, window) : drawn(connection, window)) {
             painted = now_ms() - start;
@@ -84,17 +48,13 @@ int main(int argc, char** argv)
         usleep(text ? 2000 : 500);
     }
 
-    kill(child, SIGKILL);
-    int status = 0;
     struct rusage usage;
-    wait4(child, &status, 0, &usage);
-    const double cpu = usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 + usage.ru_stime.tv_sec * 1e3 +
-                       usage.ru_stime.tv_usec / 1e3;
+    const double cpu = end_program(started.child, &usage);
     xcb_disconnect(connection);
     if (window == 0 || painted < 0) {
         fprintf(stderr, "first_frame: no window drawn within %.0f s\n", limit / 1000);
         return 1;
     }
-    printf("mapped_ms=%.1f drawn_ms=%.1f cpu_ms=%.1f max_rss_mib=%.0f\n", mapped, painted, cpu, usage.ru_maxrss / 1024.0);
+    printf("mapped_ms=%.1f drawn_ms=%.1f cpu_ms=%.1f max_rss_mib=%.0f\n", started.mapped, painted, cpu, usage.ru_maxrss / 1024.0);
     return 0;
 }

@@ -20,12 +20,9 @@
 #include <algorithm>
 
 #include <poll.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -133,27 +130,10 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_request_check(connection, xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask));
-    const double start = now_ms();
-    const pid_t child = fork();
-    if (child == 0) {
-        execvp(argv[1], argv + 1);
-        _exit(127);
-    }
-    xcb_window_t window = 0;
-    while (window == 0 && now_ms() - start < 120000) {
-        xcb_generic_event_t* event = xcb_wait_for_event(connection);
-        if (!event)
-            break;
-        if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
-            const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-            if (map->event == root && !map->override_redirect)
-                window = map->window;
-        }
-        free(event);
-    }
+    const Started started = start_and_wait_for_window(connection, argv + 1, 120000, "key_to_frame");
+    const xcb_window_t window = started.window;
+    const pid_t child = started.child;
+    const double start = started.start;
     int failed = window == 0;
     while (!failed && !text_drawn(connection, window)) {
         if (now_ms() - start > 120000 || waitpid(child, NULL, WNOHANG) == child)
@@ -195,12 +175,8 @@ int main(int argc, char** argv)
         }
     }
 
-    kill(child, SIGKILL);
     struct rusage usage;
-    int status = 0;
-    wait4(child, &status, 0, &usage);
-    const double cpu = usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 + usage.ru_stime.tv_sec * 1e3 +
-                       usage.ru_stime.tv_usec / 1e3;
+    const double cpu = end_program(child, &usage);
     xcb_disconnect(connection);
     if (failed || ctrl_end < 0) {
         fprintf(stderr, "key_to_frame: the window did not show text or did not answer a key\n");

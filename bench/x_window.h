@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the X stopwatches share: a monotonic clock, and whether a window shows drawn
-// pixels or drawn text.
+// What the X stopwatches share: a monotonic clock, starting a program and waiting for
+// its window, whether a window shows drawn pixels or drawn text, and ending the program
+// with the processor time it used.
 #pragma once
 
 #include <xcb/xcb.h>
 
+#include <poll.h>
+#include <signal.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 static inline double now_ms(void)
 {
@@ -68,4 +75,60 @@ static inline int text_drawn(xcb_connection_t* connection, xcb_window_t window)
     }
     free(image);
     return colours >= 4;
+}
+
+// A program started, and its first top-level window (0: none).
+struct Started {
+    pid_t child;
+    xcb_window_t window;
+    double start;  // when it was started
+    double mapped; // when its window was mapped, from the start
+};
+
+// Starts the program argv[0] with the arguments after it, and waits for its first
+// top-level window to be mapped, until `limit` milliseconds after the start or until the
+// program ends (told on standard error, after `who`).
+static inline Started start_and_wait_for_window(xcb_connection_t* connection, char** argv, double limit, const char* who)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_request_check(connection, xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask));
+    Started started = {0, 0, now_ms(), -1};
+    started.child = fork();
+    if (started.child == 0) {
+        execvp(argv[0], argv);
+        _exit(127);
+    }
+    const int fd = xcb_get_file_descriptor(connection);
+    while (started.window == 0 && now_ms() - started.start < limit) {
+        xcb_generic_event_t* event = xcb_poll_for_event(connection);
+        if (!event) {
+            if (waitpid(started.child, NULL, WNOHANG) == started.child) {
+                fprintf(stderr, "%s: the program ended before it showed a window\n", who);
+                break;
+            }
+            struct pollfd wait = {fd, POLLIN, 0};
+            poll(&wait, 1, 10);
+            continue;
+        }
+        if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
+            const xcb_map_notify_event_t* map = (const xcb_map_notify_event_t*)event;
+            if (map->event == root && !map->override_redirect) {
+                started.mapped = now_ms() - started.start;
+                started.window = map->window;
+            }
+        }
+        free(event);
+    }
+    return started;
+}
+
+// Ends the program; the processor time it used, in milliseconds, and its usage.
+static inline double end_program(pid_t child, struct rusage* usage)
+{
+    kill(child, SIGKILL);
+    int status = 0;
+    wait4(child, &status, 0, usage);
+    return usage->ru_utime.tv_sec * 1e3 + usage->ru_utime.tv_usec / 1e3 + usage->ru_stime.tv_sec * 1e3 +
+           usage->ru_stime.tv_usec / 1e3;
 }
