@@ -45,6 +45,17 @@ QString text(const SourceEditor* editor)
     return QString::fromStdString(editor->textBytes());
 }
 
+// A program of numbered lines with a letter beyond ASCII and CR LF ends, of at least
+// `size` bytes.
+QByteArray largeProgram(int size)
+{
+    QByteArray program;
+    program.reserve(size);
+    for (int i = 0; program.size() < size; ++i)
+        program += "10 PRINT \"line " + QByteArray::number(i) + "\" ' caf\xC3\xA9\r\n";
+    return program;
+}
+
 const QString Keep = QStringLiteral("Keep changes");
 const QString Discard = QStringLiteral("Discard changes");
 const QString Cancel = QStringLiteral("Cancel");
@@ -541,10 +552,7 @@ private slots:
     void largeFilesOpenInTheBackground()
     {
         start();
-        QByteArray large;
-        large.reserve(96 << 20);
-        for (int i = 0; large.size() < (96 << 20); ++i)
-            large += "10 PRINT \"line " + QByteArray::number(i) + "\" ' caf\xC3\xA9\r\n";
+        const QByteArray large = largeProgram(96 << 20);
         const std::string path = sandbox_->writeFile("home/large.bas", large);
         const std::string first = sandbox_->writeFile("home/first.bas", "first\n");
         start({first}, true);
@@ -676,10 +684,7 @@ private slots:
     void largeSavesKeepTheWindowAlive()
     {
         start();
-        QByteArray large;
-        large.reserve(64 << 20);
-        for (int i = 0; large.size() < (64 << 20); ++i)
-            large += "10 PRINT \"line " + QByteArray::number(i) + "\" ' caf\xC3\xA9\r\n";
+        const QByteArray large = largeProgram(64 << 20);
         const std::string path = sandbox_->writeFile("home/large.bas", large);
         start({path}, true);
         form().show();
