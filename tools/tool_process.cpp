@@ -347,7 +347,7 @@ void ToolProcess::stop()
     [[maybe_unused]] const ssize_t written = ::write(wakeWrite_, &byte, 1);
 }
 
-OutputBlocks ToolProcess::takeOutput()
+void ToolProcess::waitForCollector()
 {
     {
         std::unique_lock lock(mutex_);
@@ -355,17 +355,17 @@ OutputBlocks ToolProcess::takeOutput()
     }
     if (collector_.joinable())
         collector_.join();
+}
+
+OutputBlocks ToolProcess::takeOutput()
+{
+    waitForCollector();
     return std::move(output_);
 }
 
 OutputBlocks ToolProcess::takeErrors()
 {
-    {
-        std::unique_lock lock(mutex_);
-        ended_.wait(lock, [this] { return finished_; });
-    }
-    if (collector_.joinable())
-        collector_.join();
+    waitForCollector();
     return std::move(errors_);
 }
 

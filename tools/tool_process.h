@@ -62,6 +62,8 @@ public:
 private:
     void collect(int outputFd, int errorFd);
     void reap(bool block);
+    // Waits for the run's end and for the collecting thread to finish.
+    void waitForCollector();
 
     pid_t pid_ = -1;
     std::string mark_; // "TEMBRA_RUN=<random>"
