@@ -408,12 +408,6 @@ std::string_view SourceEditor::textView() const
     return {data, static_cast<std::size_t>(length)};
 }
 
-std::string_view SourceEditor::textForSaving()
-{
-    trimForSaving();
-    return textView();
-}
-
 std::vector<std::string_view> SourceEditor::textPartsForSaving()
 {
     trimForSaving();

@@ -80,10 +80,8 @@ public:
     // The same without a copy; the view holds until the text next changes.
     std::string_view textView() const;
     // The text as it is written to a file: edited lines without trailing blanks (the
-    // caret keeps its column). The view holds until the text next changes.
-    std::string_view textForSaving();
-    // The same in parts, without making the text one piece in memory; the views hold
-    // until the text next changes.
+    // caret keeps its column), in parts, without making the text one piece in memory.
+    // The views hold until the text next changes.
     std::vector<std::string_view> textPartsForSaving();
     // After the text was written: not modified, and changed lines show as saved.
     void markSaved();
@@ -181,7 +179,7 @@ private:
         long virtualSpace = 0;
     };
 
-    // Trims the edited lines before a save (see textForSaving).
+    // Trims the edited lines before a save (see textPartsForSaving).
     void trimForSaving();
 
     // Set-up.

@@ -69,6 +69,15 @@ QPoint pointOf(SourceEditor* editor, long position)
     return {x + 1, y + 4};
 }
 
+// The text as a save writes it.
+QByteArray savedBytes(SourceEditor* editor)
+{
+    QByteArray bytes;
+    for (const std::string_view part : editor->textPartsForSaving())
+        bytes.append(part.data(), static_cast<qsizetype>(part.size()));
+    return bytes;
+}
+
 } // namespace
 
 class TestSourceEditor : public QObject {
@@ -304,7 +313,7 @@ private slots:
             return piece;
         });
         QCOMPARE(QByteArray::fromStdString(editor->textBytes()), bytes);
-        QCOMPARE(QByteArray::fromStdString(std::string(editor->textForSaving())), bytes);
+        QCOMPARE(savedBytes(editor), bytes);
         QVERIFY(!editor->isModified());
         // New lines take the document's line end.
         run(editor, {"Ctrl+End", "Return"});
@@ -338,11 +347,11 @@ private slots:
         QVERIFY(!editor->isModified());
     }
 
-    void textForSavingTrimsEditedLinesAndKeepsTheCaret()
+    void savedTextTrimsEditedLinesAndKeepsTheCaret()
     {
         SourceEditor* editor = fresh("keep  \n");
         run(editor, {"at:2,1", "type:abc  "});
-        QCOMPARE(QByteArray::fromStdString(std::string(editor->textForSaving())), QByteArray("keep  \nabc"));
+        QCOMPARE(savedBytes(editor), QByteArray("keep  \nabc"));
         QCOMPARE(caretText(editor), QStringLiteral("2,6"));
         run(editor, {"type:d"});
         QCOMPARE(QByteArray::fromStdString(editor->textBytes()), QByteArray("keep  \nabc  d"));
