@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     editor.resize(809, 457);
     editor.show();
     Document document(&editor);
-    document.open(argv[2]);
+    openDocument(document, argv[2]);
     settle(editor);
 
     if (mode == "index") {
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (mode == "open") {
-        const double seconds = timed(editor, [&] { document.open(argv[2]); });
+        const double seconds = timed(editor, [&] { openDocument(document, argv[2]); });
         // The first question after it may wait for the character index to be made.
         const double first = timed(editor, [&] {
             if (on) {

@@ -11,6 +11,7 @@
 #include "editor/source_editor.h"
 #include "toolkit/file_bytes.h"
 
+#include "bench_support.h"
 #include "bench_timing.h"
 
 #include <QApplication>
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
     fresh.show();
     BasicHighlighter freshHighlighter(&fresh, keywords);
     Document freshDocument(&fresh);
-    freshDocument.open(argv[1]);
+    openDocument(freshDocument, argv[1]);
     fresh.viewport()->repaint();
     QElapsedTimer timer;
     timer.start();

@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     std::unique_ptr<Document> document;
     if (ours) {
         document = std::make_unique<Document>(static_cast<SourceEditor*>(editor.get()));
-        document->open(path);
+        openDocument(*document, path);
     }
     else
         bareLoad(*editor, path);

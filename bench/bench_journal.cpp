@@ -224,7 +224,10 @@ int recover(const std::string& file, int edits)
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer timer;
         timer.start();
-        Document(&editor).open(file);
+        {
+            Document document(&editor);
+            openDocument(document, file);
+        }
         editor.viewport()->repaint();
         opens.push_back(timer.nsecsElapsed() / 1e9);
 

@@ -4,6 +4,7 @@
 // What the benchmarks of the windows share: keys typed and timed, the plain file writes
 // our saves are measured against, and Open answered at once.
 
+#include "document/document.h"
 #include "main_window/unit1.h"
 #include "main_window_ui.h"
 
@@ -92,6 +93,13 @@ inline void plainWriteInPlace(const std::string& path, std::string_view bytes)
     ::close(fd);
 }
 
+// Waits until the window's document has no load or save under way.
+inline void waitForDocument(TForm1& form)
+{
+    while (ui(form).document->isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // A file dialog that the next command shows, answered with the path as soon as it
 // shows, as a user would type it.
 inline void answerNextFileDialog(const std::string& path)
@@ -111,22 +119,39 @@ inline void answerNextFileDialog(const std::string& path)
     });
 }
 
-// Open through the command, its file dialog answered at once.
+// Open through the command, its file dialog answered at once, to the end of the load.
 inline void openThroughDialog(TForm1& form, const std::string& path)
 {
     answerNextFileDialog(path);
     ui(form).menuLoad->trigger();
+    waitForDocument(form);
 }
 
-// Save as through the command, its file dialog answered at once (with a new file).
+// Save as through the command, its file dialog answered at once (with a new file), to
+// the end of the save.
 inline void saveAsThroughDialog(TForm1& form, const std::string& path)
 {
     answerNextFileDialog(path);
     ui(form).menuSave->trigger();
+    waitForDocument(form);
 }
 
-// Save through the command.
+// Save through the command, to its end.
 inline void save(TForm1& form)
 {
     ui(form).menuFastSave->trigger();
+    waitForDocument(form);
+}
+
+// Opens a file through a document of its own, to the end of the load.
+inline void openDocument(Document& document, const std::string& path)
+{
+    bool over = false;
+    document.open(path, [&over](const Document::Outcome& outcome) {
+        if (outcome.kind != Document::Outcome::Kind::Done)
+            std::abort();
+        over = true;
+    });
+    while (!over)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

@@ -51,10 +51,11 @@ for paint in nopaint paint; do
     done
 done
 
-echo "== documents: Open through the command against plain read() (best of 3 each); Save"
-echo "   against the same safe save done plainly and against overwriting in place (median of 6 after a warm-up"
-echo "   round, each side first in turn and starting with nothing left for the disk to write)"
-for small in 10M "$size"; do
+echo "== documents: Open through the command against plain read() (best of 3 each); Save, the"
+echo "   window painting, against the same safe save done plainly and against overwriting in place"
+echo "   (median of 6 after a warm-up round, each side first in turn and starting with nothing left"
+echo "   for the disk to write); holding the text still against copying it"
+for small in 10M "$size" 1G; do
     python3 "$generator" "$small" "$data/doc.bas"
     echo "$small $(build/bench/bench_documents "$data/doc.bas" resources/keywords.txt)"
 done

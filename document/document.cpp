@@ -7,28 +7,32 @@
 #include "editor/source_editor.h"
 #include "toolkit/atomic_file.h"
 #include "toolkit/crc32c.h"
-#include "toolkit/failure.h"
 #include "toolkit/displayable_text.h"
+#include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QTimer>
 
-#include <atomic>
-#include <chrono>
-#include <future>
-#include <thread>
+#include <exception>
+#include <new>
 #include <vector>
 
 namespace {
 
-// Files larger than this are read in the background.
-constexpr std::uint64_t BackgroundOpenLimit = 4 << 20;
+// Files and texts larger than this are loaded and saved in the background.
+constexpr std::uint64_t BackgroundLimit = 4 << 20;
 constexpr std::size_t LoadBlock = 1 << 20;
 
 // Files up to this size are read again before a save writes over them, so that a change
 // that kept the size and put the file's time back is noticed too.
 constexpr std::uint64_t RereadLimit = 4 << 20;
+
+// A saved text is checked against what was written this much at a time, the window
+// going on in between.
+constexpr std::size_t VerifyStep = 64 << 20;
+
+// How often the progress of work in the background is looked at.
+constexpr int ProgressInterval = 20;
 
 std::optional<std::uint32_t> checksumOf(const std::string& path)
 {
@@ -52,7 +56,47 @@ std::uint64_t textSize(const RecoveredWork& work)
     return size;
 }
 
+QString labelFor(const char* doing, const std::string& path)
+{
+    return QString::fromLatin1(doing) + QStringLiteral(" ") + QString::fromStdString(displayableText(path));
+}
+
+Document::Outcome failed(std::string why)
+{
+    return {Document::Outcome::Kind::Failed, std::move(why)};
+}
+
+Document::Outcome failedBy(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return failed("Out of memory");
+    } catch (const std::exception& failure) {
+        return failed(failure.what());
+    } catch (...) {
+        return failed("Unknown failure");
+    }
+}
+
 } // namespace
+
+// What busy work holds from one step to the next.
+struct Document::Work {
+    Continuation then;
+    bool inBackground = false;
+    // A load.
+    std::unique_ptr<InputFile> file;
+    std::unique_ptr<SourceEditor::BackgroundLoad> load;
+    std::uint32_t checksum = 0;
+    // A save.
+    std::string path;
+    std::unique_ptr<SourceEditor::FrozenText> frozen;
+    std::unique_ptr<AtomicFileWriter> writer;
+    FileIdentity written;
+    std::uint64_t verified = 0;
+    std::uint32_t textChecksum = 0;
+};
 
 bool Document::changedOnDisk(const DiskState& disk)
 {
@@ -74,10 +118,20 @@ bool Document::changedOnDisk(const DiskState& disk)
 
 Document::Document(SourceEditor* editor, QObject* parent) : QObject(parent), editor_(editor)
 {
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setInterval(ProgressInterval);
+    connect(progressTimer_, &QTimer::timeout, this, [this] { updateProgress(); });
     connectJournal();
 }
 
-Document::~Document() = default;
+Document::~Document()
+{
+    // A load is given up; a save's writing ends, and its new file goes with the writer.
+    cancelled_ = true;
+    if (worker_.joinable())
+        worker_.join();
+    work_.reset();
+}
 
 bool Document::isModified() const
 {
@@ -93,20 +147,167 @@ void Document::markUnmodified()
 bool Document::opensInBackground(const std::string& path)
 {
     const std::optional<FileIdentity> identity = fileIdentity(path);
-    return identity && identity->size > BackgroundOpenLimit;
+    return identity && identity->size > BackgroundLimit;
 }
 
 bool Document::adoptsInBackground(const RecoveredWork& work)
 {
-    return textSize(work) > BackgroundOpenLimit;
+    return textSize(work) > BackgroundLimit;
 }
 
-bool Document::open(const std::string& path)
+void Document::beginWork(Activity activity, const QString& label, bool cancellable, std::uint64_t total,
+                         bool inBackground, Continuation then)
 {
-    InputFile file(path); // a file that cannot be opened changes nothing
-    if (file.size() > BackgroundOpenLimit)
-        return openInBackground(path, file);
+    work_ = std::make_unique<Work>();
+    work_->then = std::move(then);
+    work_->inBackground = inBackground;
+    activity_ = activity;
+    label_ = label;
+    cancellable_ = cancellable;
+    shown_ = false;
+    cancelled_ = false;
+    done_ = 0;
+    total_ = total;
+    // Work done at once is over before anything else can happen.
+    if (!inBackground)
+        return;
+    since_.start();
+    progressTimer_->start();
+    emit workStarted(activity, cancellable);
+    updateProgress();
+}
+
+void Document::runStep(std::function<void()> step, std::function<void()> next)
+{
+    if (!work_->inBackground) {
+        try {
+            step();
+        } catch (...) {
+            endWork(failedBy(std::current_exception()));
+            return;
+        }
+        continueWith(next);
+        return;
+    }
+    worker_ = std::thread([this, step = std::move(step), next = std::move(next)]() mutable {
+        std::exception_ptr error;
+        try {
+            step();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        // Goes on here; dropped when the document is gone by then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, error, next = std::move(next)] {
+                worker_.join();
+                if (error)
+                    endWork(failedBy(error));
+                else
+                    continueWith(next);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Document::continueWith(const std::function<void()>& next)
+{
+    // A step that fails here fails the work; once the work has ended (its continuation
+    // runs inside endWork), what fails is the caller's.
+    try {
+        next();
+    } catch (...) {
+        if (!work_)
+            throw;
+        endWork(failedBy(std::current_exception()));
+    }
+}
+
+void Document::endWork(Outcome outcome)
+{
+    const Activity activity = std::exchange(activity_, Activity::Idle);
+    std::unique_ptr<Work> work = std::move(work_);
+    // A save that did not go through: the copy of the old file into the journal goes on
+    // (it is still the base).
+    if (activity == Activity::Saving && outcome.kind != Outcome::Kind::Done && journal_)
+        journal_->resumeBaseCopy();
+    Continuation then = std::move(work->then);
+    const bool told = work->inBackground;
+    // What the work held goes first: the text thaws, a new file not committed is removed.
+    work.reset();
+    progressTimer_->stop();
+    label_.clear();
+    cancellable_ = false;
+    shown_ = false;
+    if (told)
+        emit workEnded(activity, outcome.kind);
+    if (then)
+        then(outcome);
+}
+
+void Document::cancelBusyWork()
+{
+    if (activity_ == Activity::Loading && cancellable_)
+        cancelled_ = true;
+}
+
+void Document::showBusyNow()
+{
+    if (!work_ || !work_->inBackground || shown_)
+        return;
+    shown_ = true;
+    emit busy(label_, cancellable_);
+    emit progress(total_ ? static_cast<int>(100 * done_.load() / total_) : 0);
+}
+
+void Document::updateProgress()
+{
+    if (!work_)
+        return;
+    // Work that may be given up shows a little sooner, with its Cancel button.
+    if (!shown_ && since_.elapsed() >= (cancellable_ ? progressDelay_ * 3 / 5 : progressDelay_))
+        showBusyNow();
+    else if (shown_)
+        emit progress(total_ ? static_cast<int>(100 * done_.load() / total_) : 0);
+}
+
+void Document::open(const std::string& path, Continuation then)
+{
+    // A file that cannot be opened changes nothing.
+    std::unique_ptr<InputFile> file;
+    try {
+        file = std::make_unique<InputFile>(path);
+    } catch (const Failure& failure) {
+        then(failed(failure.what()));
+        return;
+    }
+    if (file->size() <= BackgroundLimit) {
+        beginWork(Activity::Loading, labelFor("Opening", path), false, file->size(), false, std::move(then));
+        work_->file = std::move(file);
+        runStep([this, path] { openAtOnce(path); }, [this] { endWork({}); });
+        return;
+    }
+    beginWork(Activity::Loading, labelFor("Opening", path), true, file->size(), true, std::move(then));
+    work_->file = std::move(file);
+    Work* work = work_.get();
+    auto block = std::make_shared<std::vector<char>>(LoadBlock);
+    loadInBackground(
+        [work, block]() -> std::string_view {
+            const std::string_view piece(block->data(), work->file->read(block->data(), block->size()));
+            work->checksum = crc32c(work->checksum, piece);
+            return piece;
+        },
+        "Unable to read file \"" + path + "\"",
+        [this, path] {
+            becomeOpenedFile(path, work_->file->identity(), work_->checksum);
+            endWork({});
+        });
+}
+
+void Document::openAtOnce(const std::string& path)
+{
     // Read whole before the editor is touched: a file that fails half-way changes nothing.
+    InputFile& file = *work_->file;
     std::string bytes(file.size(), '\0');
     std::size_t filled = 0;
     for (;;) {
@@ -121,59 +322,39 @@ bool Document::open(const std::string& path)
     const std::uint32_t checksum = crc32c(0, bytes);
     editor_->loadBytes(bytes);
     becomeOpenedFile(path, file.identity(), checksum);
-    return true;
 }
 
-bool Document::openInBackground(const std::string& path, InputFile& file)
+void Document::loadInBackground(std::function<std::string_view()> next, const std::string& failure,
+                                std::function<void()> loaded)
 {
-    std::vector<char> block(LoadBlock);
-    std::uint32_t checksum = 0;
-    const bool loaded = loadInBackground(file.size(), "Unable to read file \"" + path + "\"",
-                                         QStringLiteral("Opening ") + QString::fromStdString(displayableText(path)), true,
-                                         [&]() -> std::string_view {
-                                             const std::string_view piece(block.data(), file.read(block.data(), block.size()));
-                                             checksum = crc32c(checksum, piece);
-                                             return piece;
-                                         });
-    if (loaded)
-        becomeOpenedFile(path, file.identity(), checksum);
-    return loaded;
-}
-
-bool Document::loadInBackground(std::uint64_t size, const std::string& failure, const QString& label, bool cancellable,
-                                const std::function<std::string_view()>& next)
-{
-    // Filled by a thread of its own into a document of Scintilla's own, which the editor
-    // shows once it is whole: until then the editor shows what it showed, and a load
-    // that fails or is given up leaves it so.
-    std::unique_ptr<SourceEditor::BackgroundLoad> load = editor_->startBackgroundLoad(size);
-    if (!load)
-        throw Failure(failure + ": not enough memory");
-    std::atomic<std::uint64_t> done{0};
-    cancelled_ = false;
-    std::future<void> filling = std::async(std::launch::async, [&] {
-        while (!cancelled_) {
-            const std::string_view piece = next();
-            if (piece.empty())
-                break;
-            if (!load->add(piece))
-                throw Failure(failure + ": not enough memory");
-            done += piece.size();
-        }
-    });
-    waitWhileBusy([&filling] { return filling.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, done, size,
-                  label, cancellable);
-    if (cancelled_) {
-        try {
-            filling.get();
-        } catch (...) {
-            // Given up: how the filling ended does not matter.
-        }
-        return false;
+    // Filled by a thread of its own into a document of Scintilla's own, which nothing
+    // else sees and which the editor shows once it is whole: until then the editor shows
+    // what it showed, and a load that fails or is given up leaves it so.
+    work_->load = editor_->startBackgroundLoad(total_);
+    if (!work_->load) {
+        endWork(failed(failure + ": not enough memory"));
+        return;
     }
-    filling.get(); // a failure: the document as it was
-    editor_->finishBackgroundLoad(std::move(load));
-    return true;
+    SourceEditor::BackgroundLoad* load = work_->load.get();
+    runStep(
+        [this, load, next = std::move(next), failure] {
+            while (!cancelled_) {
+                const std::string_view piece = next();
+                if (piece.empty())
+                    break;
+                if (!load->add(piece))
+                    throw Failure(failure + ": not enough memory");
+                done_ += piece.size();
+            }
+        },
+        [this, loaded = std::move(loaded)] {
+            if (cancelled_) {
+                endWork({Outcome::Kind::GivenUp, {}});
+                return;
+            }
+            editor_->finishBackgroundLoad(std::move(work_->load));
+            loaded();
+        });
 }
 
 void Document::becomeOpenedFile(const std::string& path, const FileIdentity& identity, std::uint32_t checksum)
@@ -185,87 +366,70 @@ void Document::becomeOpenedFile(const std::string& path, const FileIdentity& ide
     removeStaleTemporaries(path);
 }
 
-void Document::cancelBusyWork()
+void Document::save(const std::string& path, OutsideChange outsideChange, Continuation then)
 {
-    if (busy_ && cancellable_)
-        cancelled_ = true;
-}
-
-Document::SaveOutcome Document::save(const std::string& path, OutsideChange outsideChange)
-{
-    if (outsideChange == OutsideChange::Refuse && disk_ && disk_->path == path && changedOnDisk(*disk_))
-        return SaveOutcome::ChangedOnDisk;
-    const std::vector<std::string_view> parts = editor_->textPartsForSaving();
+    if (outsideChange == OutsideChange::Refuse && disk_ && disk_->path == path && changedOnDisk(*disk_)) {
+        then({Outcome::Kind::ChangedOnDisk, {}});
+        return;
+    }
+    editor_->trimForSaving();
+    const auto length = static_cast<std::uint64_t>(editor_->length());
+    beginWork(Activity::Saving, labelFor("Saving", path), false, length, length > BackgroundLimit, std::move(then));
+    work_->path = path;
+    // Held still until the save ends: the writer reads it on its thread, and the text
+    // saved is the text written.
+    work_->frozen = editor_->freezeText();
     // A copy of the old file into the recovery journal still going on would only
     // compete with the save for the disk; it starts again if the save fails.
     if (journal_)
         journal_->pauseBaseCopy();
-    std::uint64_t total = 0;
-    for (const std::string_view part : parts)
-        total += part.size();
-    // Written by a thread of its own while the window goes on painting; the text stays
-    // as it is meanwhile (read-only, and no key or command reaches it), and its checksum
-    // is taken beside the writing.
-    std::atomic<std::uint64_t> done{0};
-    cancelled_ = false; // a save is never given up
-    std::future<std::uint32_t> checksum = std::async(std::launch::async, [&parts] {
-        std::uint32_t crc = 0;
-        for (const std::string_view part : parts)
-            crc = crc32c(crc, part);
-        return crc;
-    });
-    std::future<FileIdentity> writing = std::async(std::launch::async, [&] {
-        return writeFileAtomically(path, parts, [&done](std::uint64_t written) { done = written; });
-    });
-    waitWhileBusy([&writing] { return writing.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, done, total,
-                  QStringLiteral("Saving ") + QString::fromStdString(displayableText(path)), false);
-    const std::uint32_t crc = checksum.get();
-    FileIdentity written;
-    try {
-        written = writing.get();
-    } catch (...) {
-        if (journal_)
-            journal_->resumeBaseCopy();
-        throw;
+    Work* work = work_.get();
+    runStep(
+        [this, work] {
+            work->writer = std::make_unique<AtomicFileWriter>(work->path);
+            work->writer->write(work->frozen->bytes(), [this](std::uint64_t written) { done_ = written; });
+            work->written = work->writer->finish();
+        },
+        [this] { verifySave(); });
+}
+
+void Document::verifySave()
+{
+    // The text as the editor holds it now, read here, against the bytes the writer
+    // handed to the system: a save is done only when they are the same.
+    Work& work = *work_;
+    const std::string_view text = editor_->textView();
+    const std::size_t step = work.inBackground ? VerifyStep : text.size();
+    if (text.size() == work.writer->size()) {
+        const std::string_view piece = text.substr(work.verified, step);
+        work.textChecksum = crc32c(work.textChecksum, piece);
+        work.verified += piece.size();
+        if (work.verified < text.size()) {
+            QTimer::singleShot(0, this, [this] { verifySave(); });
+            return;
+        }
     }
-    DiskState disk{path, written, crc};
+    if (text.size() != work.writer->size() || work.textChecksum != work.writer->checksum()) {
+        endWork(failed("Unable to write file \"" + work.path +
+                       "\": the text changed while it was written, so the file was left as it was"));
+        return;
+    }
+    runStep([&work] { work.writer->commit(); }, [this] { finishSave(); });
+}
+
+void Document::finishSave()
+{
+    Work& work = *work_;
+    DiskState disk{work.path, work.written, work.writer->checksum()};
+    work.frozen.reset();
     editor_->markSaved();
     recovered_ = false;
     endJournal(); // the work is safe in the file
-    if (path == path_)
+    if (work.path == path_)
         disk_ = std::move(disk);
     else
-        setCurrentFile(path, std::move(disk));
-    return SaveOutcome::Saved;
-}
-
-void Document::waitWhileBusy(const std::function<bool()>& ready, const std::atomic<std::uint64_t>& done, std::uint64_t total,
-                             const QString& label, bool cancellable)
-{
-    // The window keeps painting. Keys and clicks wait in the queue; once the work has
-    // lasted a moment it shows how far it got, and work that may be given up takes the
-    // keys and clicks that give it up (the window lets no other through meanwhile).
-    busy_ = true;
-    cancellable_ = cancellable;
-    editor_->setReadOnly(true);
-    QElapsedTimer since;
-    since.start();
-    bool shown = false;
-    while (!ready() && !cancelled_) {
-        QCoreApplication::processEvents(shown && cancellable ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, 15);
-        if (!ready())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (!shown && since.elapsed() >= (cancellable ? progressDelay_ * 3 / 5 : progressDelay_)) {
-            shown = true;
-            emit busy(label, cancellable);
-        }
-        if (shown)
-            emit progress(total ? static_cast<int>(100 * done.load() / total) : 0);
-    }
-    editor_->setReadOnly(false);
-    busy_ = false;
-    cancellable_ = false;
-    emit idle();
+        setCurrentFile(work.path, std::move(disk));
+    endWork({});
 }
 
 void Document::clear()
@@ -276,27 +440,40 @@ void Document::clear()
     setCurrentFile({}, std::nullopt);
 }
 
-void Document::adopt(AbandonedJournal journal, const RecoveredWork& work)
+void Document::adopt(AbandonedJournal journal, const RecoveredWork& work, Continuation then)
+{
+    const std::string name = work.base.documentPath.empty() ? std::string("untitled document") : work.base.documentPath;
+    if (!adoptsInBackground(work)) {
+        editor_->loadParts(work.text);
+        takeRecoveredWork(std::move(journal), work);
+        then({});
+        return;
+    }
+    // As a large file opens, from the recovered parts in memory; never given up, as the
+    // work is nowhere else.
+    beginWork(Activity::Loading, labelFor("Recovering", name), false, textSize(work), true, std::move(then));
+    auto recovered = std::make_shared<RecoveredWork>(work);
+    auto kept = std::make_shared<AbandonedJournal>(std::move(journal));
+    auto index = std::make_shared<std::size_t>(0);
+    auto rest = std::make_shared<std::string_view>();
+    loadInBackground(
+        [recovered, index, rest]() -> std::string_view {
+            while (rest->empty() && *index < recovered->text.size())
+                *rest = recovered->text[(*index)++];
+            const std::string_view piece = rest->substr(0, LoadBlock);
+            rest->remove_prefix(piece.size());
+            return piece;
+        },
+        "Unable to recover the unsaved work",
+        [this, recovered, kept] {
+            takeRecoveredWork(std::move(*kept), *recovered);
+            endWork({});
+        });
+}
+
+void Document::takeRecoveredWork(AbandonedJournal journal, const RecoveredWork& work)
 {
     endJournal();
-    if (adoptsInBackground(work)) {
-        // As a large file opens, from the recovered parts in memory; never given up, as
-        // the work is nowhere else.
-        std::size_t index = 0;
-        std::string_view rest;
-        const std::string name = work.base.documentPath.empty() ? std::string("untitled document") : work.base.documentPath;
-        loadInBackground(textSize(work), "Unable to recover the unsaved work",
-                         QStringLiteral("Recovering ") + QString::fromStdString(displayableText(name)), false,
-                         [&]() -> std::string_view {
-                             while (rest.empty() && index < work.text.size())
-                                 rest = work.text[index++];
-                             const std::string_view piece = rest.substr(0, LoadBlock);
-                             rest.remove_prefix(piece.size());
-                             return piece;
-                         });
-    } else {
-        editor_->loadParts(work.text);
-    }
     recovered_ = true;
     std::optional<DiskState> disk;
     if (!work.base.documentPath.empty() && work.base.fileIdentity)

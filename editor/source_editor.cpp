@@ -4,6 +4,7 @@
 
 #include "editor/accessible_views.h"
 #include "editor/colour_values.h"
+#include "toolkit/failure.h"
 
 #include <QApplication>
 #include <QImage>
@@ -249,6 +250,7 @@ long SourceEditor::caretColumn() const
 
 void SourceEditor::loadText(std::size_t size, const std::function<std::size_t(char*, std::size_t)>& read)
 {
+    checkNotFrozen();
     std::unique_ptr<char[]> block(new char[LoadBlockSize]);
     // The first block is read before the text is touched, so that a source that cannot
     // be read at all leaves the document as it was.
@@ -309,6 +311,7 @@ std::unique_ptr<SourceEditor::BackgroundLoad> SourceEditor::startBackgroundLoad(
 
 void SourceEditor::finishBackgroundLoad(std::unique_ptr<BackgroundLoad> load)
 {
+    checkNotFrozen();
     void* document = load->loader_->ConvertToDocument();
     load->loader_ = nullptr;
     beginLoading();
@@ -328,6 +331,7 @@ void SourceEditor::loadBytes(std::string_view bytes)
 
 void SourceEditor::loadParts(const std::vector<std::string_view>& parts)
 {
+    checkNotFrozen();
     resetDocument();
     beginLoading();
     std::size_t total = 0;
@@ -374,6 +378,7 @@ void SourceEditor::clearText()
 
 void SourceEditor::resetDocument()
 {
+    checkNotFrozen();
     beginLoading();
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_SETEOLMODE, SC_EOL_LF);
@@ -408,18 +413,34 @@ std::string_view SourceEditor::textView() const
     return {data, static_cast<std::size_t>(length)};
 }
 
-std::vector<std::string_view> SourceEditor::textPartsForSaving()
+std::unique_ptr<SourceEditor::FrozenText> SourceEditor::freezeText()
 {
-    trimForSaving();
-    // Either side of Scintilla's gap, which stays where it is: moving it would move
-    // every byte after it.
+    reportEdits();
+    auto frozen = std::unique_ptr<FrozenText>(new FrozenText);
+    frozen->editor_ = this;
+    // The character pointer moves the gap to the end (once; later requests find it
+    // there) and leaves room in it, so that asking again moves and reallocates nothing.
     const long length = SendScintilla(SCI_GETLENGTH);
-    const long gap = std::clamp(SendScintilla(SCI_GETGAPPOSITION), 0L, length);
-    std::vector<std::string_view> parts;
-    for (const auto& [start, end] : {std::pair{0L, gap}, std::pair{gap, length}})
-        if (end > start)
-            parts.push_back(rangeBytes(start, end));
-    return parts;
+    const auto* data = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    frozen->bytes_ = std::string_view(data, static_cast<std::size_t>(length));
+    frozen->document_ = reinterpret_cast<void*>(SendScintilla(SCI_GETDOCPOINTER));
+    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, frozen->document_);
+    if (frozen_++ == 0)
+        SendScintilla(SCI_SETREADONLY, 1);
+    return frozen;
+}
+
+SourceEditor::FrozenText::~FrozenText()
+{
+    if (--editor_->frozen_ == 0)
+        editor_->SendScintilla(SCI_SETREADONLY, 0);
+    editor_->SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document_);
+}
+
+void SourceEditor::checkNotFrozen() const
+{
+    if (frozen_ > 0)
+        throw Failure("The text is being saved and cannot be replaced now");
 }
 
 void SourceEditor::trimForSaving()

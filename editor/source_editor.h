@@ -79,10 +79,32 @@ public:
     std::string textBytes() const;
     // The same without a copy; the view holds until the text next changes.
     std::string_view textView() const;
-    // The text as it is written to a file: edited lines without trailing blanks (the
-    // caret keeps its column), in parts, without making the text one piece in memory.
-    // The views hold until the text next changes.
-    std::vector<std::string_view> textPartsForSaving();
+    // Makes the text what a save writes: edited lines lose their trailing blanks (the
+    // caret keeps its column).
+    void trimForSaving();
+
+    // The text held still for another thread to read. While one lives, the text is one
+    // block of memory that nothing moves or changes: Scintilla's gap is at its end, so
+    // that no request for the text (range or character pointers, from any code) moves a
+    // byte; its document is read-only, which stops every edit, undo and redo, also
+    // those of Scintilla's own; and it is not trimmed, loaded, cleared or replaced (that
+    // throws Failure). Made and destroyed on the editor's thread, before the editor goes.
+    class FrozenText {
+    public:
+        ~FrozenText();
+        FrozenText(const FrozenText&) = delete;
+        FrozenText& operator=(const FrozenText&) = delete;
+        std::string_view bytes() const { return bytes_; }
+
+    private:
+        friend class SourceEditor;
+        FrozenText() = default;
+        SourceEditor* editor_ = nullptr;
+        void* document_ = nullptr; // a reference held, so that it cannot go meanwhile
+        std::string_view bytes_;
+    };
+    std::unique_ptr<FrozenText> freezeText();
+    bool isFrozen() const { return frozen_ > 0; }
     // After the text was written: not modified, and changed lines show as saved.
     void markSaved();
     // Replaces the text with bytes in parts, as loadText does.
@@ -179,8 +201,8 @@ private:
         long virtualSpace = 0;
     };
 
-    // Trims the edited lines before a save (see textPartsForSaving).
-    void trimForSaving();
+    // Throws Failure while the text is frozen: it is about to be replaced.
+    void checkNotFrozen() const;
 
     // Set-up.
     // Empties the document and everything kept about it; the caret goes to the start.
@@ -275,6 +297,7 @@ private:
     std::array<long, 10> bookmarkColumns_{};
 
     bool loading_ = false;
+    int frozen_ = 0; // FrozenText alive
     // Change bars and lines due for trimming; Scintilla's markers hold only bookmarks.
     mutable LineMarks lineMarks_;
     struct PendingChange {

@@ -177,6 +177,9 @@ void SourceEditor::updateCaretBlink(long line)
 
 void SourceEditor::trimLine(long line)
 {
+    // Not while a save reads the text: the line stays due for trimming.
+    if (frozen_ > 0)
+        return;
     lineMarks_.clear(line, LineMarks::Edited);
     const std::string_view bytes = lineBytes(line);
     std::size_t kept = bytes.size();

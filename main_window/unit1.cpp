@@ -101,11 +101,12 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     // status bar around it is the "Status line".
     statusText_->setAccessibleDescription(QStringLiteral("Status line"));
     StatusBar1->addWidget(statusText_, 1);
-    // Told there when a run ends, for those who do not look at the output pane: a screen
-    // reader speaks it as it shows.
-    runNotice_ = new SpokenNotice(StatusBar1);
-    runNotice_->setObjectName(QStringLiteral("runNotice"));
-    StatusBar1->addPermanentWidget(runNotice_);
+    // Told there when a run ends, for those who do not look at the output pane, and when
+    // what the user does has to wait for work on the document: a screen reader speaks it
+    // as it shows.
+    notice_ = new SpokenNotice(StatusBar1);
+    notice_->setObjectName(QStringLiteral("notice"));
+    StatusBar1->addPermanentWidget(notice_);
     // How far long work on the document got (a large save).
     progressLabel_ = new QLabel(StatusBar1);
     progressLabel_->setObjectName(QStringLiteral("progressLabel"));
@@ -146,7 +147,11 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     runCommand(this, [this] { FormCreate(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The document ends its work while the editor it reads from is still there.
+    delete document_;
+}
 
 void TForm1::setSecondaryWindows(QDialog* paths, QDialog* about, QDialog* colours)
 {
@@ -279,33 +284,34 @@ QFontDialog* TForm1::makeFontDialog()
 
 void TForm1::connectCommands()
 {
-    connect(menuNew, &QAction::triggered, this, guarded(this, [this] { NewDocument(); }));
-    connect(speedNew, &QToolButton::clicked, this, guarded(this, [this] { NewDocument(); }));
-    connect(menuLoad, &QAction::triggered, this, guarded(this, [this] { OpenDocument(); }));
-    connect(speedOpen, &QToolButton::clicked, this, guarded(this, [this] { OpenDocument(); }));
-    connect(menuFastSave, &QAction::triggered, this, guarded(this, [this] { SaveDocument(); }));
-    connect(speedSave, &QToolButton::clicked, this, guarded(this, [this] { SaveDocument(); }));
-    connect(menuSave, &QAction::triggered, this, guarded(this, [this] { SaveDocumentAs(); }));
+    const auto connectBoth = [this](QAction* item, QToolButton* button, void (TForm1::*operation)()) {
+        const std::function<void()> handler = command([this, operation] { (this->*operation)(); });
+        connect(item, &QAction::triggered, this, handler);
+        if (button)
+            connect(button, &QToolButton::clicked, this, handler);
+    };
+    connectBoth(menuNew, speedNew, &TForm1::NewDocument);
+    connectBoth(menuLoad, speedOpen, &TForm1::OpenDocument);
+    connectBoth(menuFastSave, speedSave, &TForm1::SaveDocument);
+    connectBoth(menuSave, nullptr, &TForm1::SaveDocumentAs);
     connect(menuEdit, &QMenu::aboutToShow, this, guarded(this, [this] { menuEditClick(); }));
     for (auto [item, popItem, operation] : {std::tuple{menuCut, popCut, &TForm1::CutSelection},
                                             std::tuple{menuCopy, popCopy, &TForm1::CopySelection},
                                             std::tuple{menuPaste, popPaste, &TForm1::PasteClipboard},
                                             std::tuple{menuUndo, popUndo, &TForm1::UndoLastEdit},
                                             std::tuple{menuSearch, popSearch, &TForm1::SearchDocument}}) {
-        connect(item, &QAction::triggered, this, guarded(this, [this, operation] { (this->*operation)(); }));
-        connect(popItem, &QAction::triggered, this, guarded(this, [this, operation] { (this->*operation)(); }));
+        connectBoth(item, nullptr, operation);
+        connectBoth(popItem, nullptr, operation);
     }
-    connect(menuRunApp, &QAction::triggered, this, guarded(this, [this] { RunScript(); }));
-    connect(speedRunApp, &QToolButton::clicked, this, guarded(this, [this] { RunScript(); }));
-    connect(menuCompile, &QAction::triggered, this, guarded(this, [this] { MakeExecutable(); }));
-    connect(speedCompile, &QToolButton::clicked, this, guarded(this, [this] { MakeExecutable(); }));
+    connectBoth(menuRunApp, speedRunApp, &TForm1::RunScript);
+    connectBoth(menuCompile, speedCompile, &TForm1::MakeExecutable);
+    // Quit is never refused: a close during work waits for it.
     connect(menuQuit, &QAction::triggered, this, guarded(this, [this] { menuQuitClick(); }));
     connect(speedExit, &QToolButton::clicked, this, guarded(this, [this] { menuQuitClick(); }));
-    connect(menuOptions, &QAction::triggered, this, guarded(this, [this] { menuOptionsClick(); }));
-    connect(speedOptions, &QToolButton::clicked, this, guarded(this, [this] { menuOptionsClick(); }));
-    connect(menuColor, &QAction::triggered, this, guarded(this, [this] { menuColorClick(); }));
-    connect(menuFont, &QAction::triggered, this, guarded(this, [this] { menuFontClick(); }));
-    connect(menuAbout, &QAction::triggered, this, guarded(this, [this] { menuAboutClick(); }));
+    connectBoth(menuOptions, speedOptions, &TForm1::menuOptionsClick);
+    connectBoth(menuColor, nullptr, &TForm1::menuColorClick);
+    connectBoth(menuFont, nullptr, &TForm1::menuFontClick);
+    connectBoth(menuAbout, nullptr, &TForm1::menuAboutClick);
 
     connect(SynMemo1, &SourceEditor::keyDown, this,
             [this](QKeyEvent* event) { runCommand(this, [this, event] { SynMemo1KeyDown(event); }); });
@@ -316,29 +322,84 @@ void TForm1::connectCommands()
     connect(SynMemo1, &SourceEditor::caretMoved, this, [this] { UpdateStatusLine(); });
     connect(document_, &Document::currentFileChanged, this, [this] { currentFileChanged(); });
     connect(document_, &Document::journalProblem, this, [this](const std::string& reason) { reportJournalProblem(reason); });
+    connect(document_, &Document::workStarted, this, [this](Document::Activity, bool cancellable) {
+        documentWorkStarted(cancellable);
+    });
+    connect(document_, &Document::workEnded, this, [this](Document::Activity activity, Document::Outcome::Kind kind) {
+        documentWorkEnded(activity != Document::Activity::Loading || kind == Document::Outcome::Kind::Done);
+    });
     connect(document_, &Document::busy, this, [this](const QString& label, bool cancellable) {
         progressLabel_->setText(label);
         progressBar_->setAccessibleName(label);
         progressBar_->setValue(0);
         progressLabel_->show();
         progressBar_->show();
-        // Work that may be given up takes the keys and clicks that give it up.
-        if (cancellable) {
-            cancelButton_->show();
-            busyGuard_ = std::make_unique<BusyInputGuard>(this, cancelButton_, [this] { document_->cancelBusyWork(); });
-        }
+        cancelButton_->setVisible(cancellable);
     });
     connect(document_, &Document::progress, progressBar_, &QProgressBar::setValue);
-    connect(document_, &Document::idle, this, [this] {
-        busyGuard_.reset();
-        progressLabel_->hide();
-        progressBar_->hide();
-        cancelButton_->hide();
-        // A close asked for meanwhile goes on, once the command that did the work ends.
-        if (std::exchange(closeWhenIdle_, false))
-            QTimer::singleShot(0, this, &QWidget::close);
-    });
     connect(cancelButton_, &QPushButton::clicked, document_, &Document::cancelBusyWork);
+}
+
+std::function<void()> TForm1::command(std::function<void()> handler)
+{
+    return [this, handler = std::move(handler)] {
+        runCommand(this, [&] {
+            if (!refuseWhileBusy())
+                handler();
+        });
+    };
+}
+
+bool TForm1::refuseWhileBusy()
+{
+    if (!document_->isBusy())
+        return false;
+    document_->showBusyNow();
+    notice_->say(document_->busyLabel() + QStringLiteral(": wait until it is done."));
+    return true;
+}
+
+void TForm1::documentWorkStarted(bool cancellable)
+{
+    toldHeld_ = false;
+    toldRefused_ = false;
+    // Escape gives up work that may be given up; for other work it is a key like any.
+    std::function<void()> onEscape;
+    if (cancellable)
+        onEscape = [this] { document_->cancelBusyWork(); };
+    busyGuard_ = std::make_unique<BusyInputGuard>(this, cancelButton_, std::move(onEscape), [this](bool held) {
+        // Said once a work: the work shows at once, and why nothing happens yet.
+        bool& told = held ? toldHeld_ : toldRefused_;
+        if (std::exchange(told, true))
+            return;
+        document_->showBusyNow();
+        notice_->say(document_->busyLabel() +
+                     (held ? QStringLiteral(": what is typed now goes in once it is done.")
+                           : QStringLiteral(": wait until it is done.")));
+    });
+}
+
+void TForm1::documentWorkEnded(bool loadWentThrough)
+{
+    progressLabel_->hide();
+    progressBar_->hide();
+    cancelButton_->hide();
+    // What was typed meanwhile goes where it was typed; into a document that did not
+    // come, it goes nowhere, and that is said.
+    const std::unique_ptr<BusyInputGuard> guard = std::move(busyGuard_);
+    if (guard && loadWentThrough) {
+        guard->replayHeldInput();
+    } else if (guard && guard->heldKeys() > 0) {
+        notice_->say(QStringLiteral("The document was not opened: %1 %2 typed meanwhile went nowhere.")
+                         .arg(guard->heldKeys())
+                         .arg(guard->heldKeys() == 1 ? QStringLiteral("key") : QStringLiteral("keys")));
+    }
+    // A close asked for meanwhile goes on.
+    if (std::exchange(closeWhenIdle_, false))
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                close();
+        });
 }
 
 void TForm1::UpdateStatusLine()
@@ -361,7 +422,7 @@ void TForm1::SynMemo1KeyDown(QKeyEvent* event)
 {
     // Before the key; the editor's caretMoved brings the status line up to date after it.
     UpdateStatusLine();
-    runNotice_->hide(); // the last run's notice was for then
+    notice_->hide(); // the last notice was for then
     // With any modifier; the editor still sees the key afterwards.
     if (event->key() == Qt::Key_F5)
         RunScript();

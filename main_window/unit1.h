@@ -12,6 +12,7 @@
 #include <QFontDialog>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class BusyInputGuard;
@@ -129,13 +130,16 @@ private:
     QuestionAnswer askAboutChanges();
     // Open's steps after the dialog: load the file, take its directory.
     void openChosenFile(const std::string& path);
-    // Asks for a name and writes the document under it; true when it was written.
-    bool chooseNameAndSave();
-    // Writes the document under its name; false when the user kept the file on disk.
-    bool saveUnderCurrentName();
+    // What a save's caller does once it is over: `saved` when the text was written.
+    using AfterSave = std::function<void(bool saved)>;
+    // Asks for a name and writes the document under it.
+    void chooseNameAndSave(AfterSave then);
+    // Writes the document under its name (an untitled one asks for a name first).
+    void saveUnderCurrentName(AfterSave then);
     // Writes the document to a file. A file that another program changed since it was
-    // loaded or saved here is replaced only when the user agrees; false when not.
-    bool writeDocumentTo(const std::string& path);
+    // loaded or saved here is replaced only when the user agrees; a failure is shown in
+    // the error box.
+    void writeDocumentTo(const std::string& path, AfterSave then);
 
     // Edit commands.
     void CutSelection();
@@ -146,6 +150,8 @@ private:
 
     // External tools.
     void RunScript();
+    // RunScript's steps once the document is saved.
+    void runSavedScript();
     void MakeExecutable();
     // Makes the tool's directory current, runs the command to its end and appends
     // what it printed to the output pane.
@@ -153,6 +159,15 @@ private:
 
     // Enables or disables a tool command's menu item and tool bar button together.
     void setToolCommandEnabled(ToolCommandKind command, bool enabled);
+
+    // While the document is loading or saving: keys wait, clicks and commands are
+    // refused with a word why, and a close waits for the end.
+    void documentWorkStarted(bool cancellable);
+    void documentWorkEnded(bool loadWentThrough);
+    // True, with the notice said, when the document is busy: the command is refused.
+    bool refuseWhileBusy();
+    // A command's handler, refused while the document is busy.
+    std::function<void()> command(std::function<void()> handler);
 
     EditorState State;
     KeywordList Keywords;
@@ -176,9 +191,11 @@ private:
     QLabel* progressLabel_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
-    std::unique_ptr<BusyInputGuard> busyGuard_; // while a load may be given up
+    std::unique_ptr<BusyInputGuard> busyGuard_; // while the document is loading or saving
     bool closeWhenIdle_ = false;                 // a close was asked for during a load or save
-    SpokenNotice* runNotice_ = nullptr;
+    bool toldHeld_ = false;                      // what waits during the work was said
+    bool toldRefused_ = false;
+    SpokenNotice* notice_ = nullptr;            // a run's end, input that waits or was refused
 
     // Main menu.
     QMenu* menuFile = nullptr;

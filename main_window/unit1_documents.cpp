@@ -16,6 +16,7 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QTimer>
 
 #include <climits>
 
@@ -50,58 +51,87 @@ void TForm1::OpenDocument()
 
 void TForm1::openChosenFile(const std::string& path)
 {
-    // A failure ends the command here; so does a load given up.
-    if (!document_->open(path))
-        return;
-    State.WorkingDir = enterDocumentDirectory(path);
-    EnableToolCommands(); // nothing is disabled first, and the output pane is kept
+    // A failure ends the command there; so does a load given up.
+    document_->open(path, [this, path](const Document::Outcome& outcome) {
+        runCommand(this, [&] {
+            if (outcome.kind == Document::Outcome::Kind::Failed)
+                throw Failure(outcome.failure);
+            if (outcome.kind != Document::Outcome::Kind::Done)
+                return;
+            State.WorkingDir = enterDocumentDirectory(path);
+            EnableToolCommands(); // nothing is disabled first, and the output pane is kept
+        });
+    });
 }
 
-bool TForm1::writeDocumentTo(const std::string& path)
+void TForm1::writeDocumentTo(const std::string& path, AfterSave then)
 {
-    if (document_->save(path) == Document::SaveOutcome::Saved)
-        return true;
-    if (!askYesNo(this, "The file " + path + " was changed by another program since it was opened. Replace it?"))
-        return false;
-    document_->save(path, Document::OutsideChange::Overwrite);
-    return true;
+    using Kind = Document::Outcome::Kind;
+    // A failure is shown, and the caller hears that nothing was saved.
+    const auto finish = [this](const Document::Outcome& outcome, const AfterSave& then) {
+        if (outcome.kind == Kind::Failed)
+            reportUnhandledFailure(this, outcome.failure);
+        then(outcome.kind == Kind::Done);
+    };
+    document_->save(path, Document::OutsideChange::Refuse, [this, path, then, finish](const Document::Outcome& outcome) {
+        runCommand(this, [&] {
+            if (outcome.kind != Kind::ChangedOnDisk) {
+                finish(outcome, then);
+                return;
+            }
+            if (!askYesNo(this, "The file " + path + " was changed by another program since it was opened. Replace it?")) {
+                then(false);
+                return;
+            }
+            document_->save(path, Document::OutsideChange::Overwrite, [this, then, finish](const Document::Outcome& again) {
+                runCommand(this, [&] { finish(again, then); });
+            });
+        });
+    });
 }
 
 void TForm1::SaveDocument()
 {
-    saveUnderCurrentName();
+    saveUnderCurrentName([](bool) {});
 }
 
-bool TForm1::saveUnderCurrentName()
+void TForm1::saveUnderCurrentName(AfterSave then)
 {
     if (document_->currentFile().empty())
-        return chooseNameAndSave();
-    return writeDocumentTo(document_->currentFile());
+        chooseNameAndSave(std::move(then));
+    else
+        writeDocumentTo(document_->currentFile(), std::move(then));
 }
 
 void TForm1::SaveDocumentAs()
 {
-    chooseNameAndSave();
+    chooseNameAndSave([](bool) {});
 }
 
-bool TForm1::chooseNameAndSave()
+void TForm1::chooseNameAndSave(AfterSave then)
 {
     SaveDialog1->setDirectory(pathToQt(State.HomeDir));
     SaveDialog1->selectFile(pathToQt(document_->currentFile()));
-    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
-        return false;
+    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) {
+        then(false);
+        return;
+    }
     const std::string chosen = pathFromQt(SaveDialog1->selectedFiles().constFirst());
     // Answering No keeps the file on disk and the document's name as they are.
-    if (isExistingFile(chosen) && !askYesNo(this, sreplace))
-        return false;
-    if (!writeDocumentTo(chosen))
-        return false;
-    State.WorkingDir = enterDocumentDirectory(chosen);
-    UpdateStatusLine();
-    // Run is looked at again from scratch; Make only gains.
-    setToolCommandEnabled(ToolCommandKind::Run, false);
-    EnableToolCommands();
-    return true;
+    if (isExistingFile(chosen) && !askYesNo(this, sreplace)) {
+        then(false);
+        return;
+    }
+    writeDocumentTo(chosen, [this, chosen, then](bool saved) {
+        if (saved) {
+            State.WorkingDir = enterDocumentDirectory(chosen);
+            UpdateStatusLine();
+            // Run is looked at again from scratch; Make only gains.
+            setToolCommandEnabled(ToolCommandKind::Run, false);
+            EnableToolCommands();
+        }
+        then(saved);
+    });
 }
 
 void TForm1::FormCloseQuery(bool& canClose)
@@ -110,8 +140,15 @@ void TForm1::FormCloseQuery(bool& canClose)
     if (!canClose) {
         switch (askAboutChanges()) {
         case QuestionAnswer::Yes:
-            // The window closes only once the changes are safely written.
-            runCommand(this, [this, &canClose] { canClose = chooseNameAndSave(); });
+            // The window closes once the changes are safely written: the close is asked
+            // for again then, and finds nothing to ask.
+            chooseNameAndSave([this](bool saved) {
+                if (saved)
+                    QTimer::singleShot(0, this, [this] {
+                        if (isVisible())
+                            close();
+                    });
+            });
             break;
         case QuestionAnswer::No:
             canClose = true;
@@ -133,6 +170,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     // then the close goes on.
     if (document_->isBusy()) {
         document_->cancelBusyWork();
+        document_->showBusyNow();
         closeWhenIdle_ = true;
         event->ignore();
         return;

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include <memory>
+
 namespace {
 
 std::string timeText(std::int64_t milliseconds)
@@ -130,13 +132,17 @@ bool TForm1::offerRecoveredWork()
         // Large work is taken in while the window shows how far it got.
         if (!isVisible() && Document::adoptsInBackground(work))
             show();
-        try {
-            document_->adopt(std::move(journal), work);
-        } catch (const Failure& failure) {
-            // The journal stays where it is, for the next start.
-            showInformation(this, failure.what());
+        // A failure is told; the journal stays where it is, for the next start. One at
+        // once lets the next journal be offered.
+        auto failedAtOnce = std::make_shared<bool>(false);
+        document_->adopt(std::move(journal), work, [this, failedAtOnce](const Document::Outcome& outcome) {
+            if (outcome.kind != Document::Outcome::Kind::Failed)
+                return;
+            *failedAtOnce = true;
+            showInformation(this, outcome.failure);
+        });
+        if (*failedAtOnce)
             continue;
-        }
         recovered = true;
     }
     const std::string message = unusable.message(directory);

@@ -11,6 +11,7 @@
 #include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/folders.h"
+#include "toolkit/gui/command_guard.h"
 #include "toolkit/gui/message_boxes.h"
 #include "toolkit/working_directory.h"
 #include "tools/tool_files.h"
@@ -108,17 +109,19 @@ void TForm1::loadStartupDocument(const std::string& path)
     // A large document is read while the window shows how far it got.
     if (!isVisible() && Document::opensInBackground(path))
         show();
-    try {
-        if (document_->open(path))
-            return;
-        // Given up: as if no document had been loaded, without a word.
-    } catch (const Failure&) {
-        showInformation(this, "Error reading file: " + path);
-    }
-    // As if no document had been loaded: an empty untitled document.
-    document_->clear();
-    setToolCommandEnabled(ToolCommandKind::Run, false);
-    setToolCommandEnabled(ToolCommandKind::Make, false);
+    document_->open(path, [this, path](const Document::Outcome& outcome) {
+        runCommand(this, [&] {
+            if (outcome.kind == Document::Outcome::Kind::Done)
+                return;
+            // Given up, as if no document had been loaded, without a word.
+            if (outcome.kind == Document::Outcome::Kind::Failed)
+                showInformation(this, "Error reading file: " + path);
+            // As if no document had been loaded: an empty untitled document.
+            document_->clear();
+            setToolCommandEnabled(ToolCommandKind::Run, false);
+            setToolCommandEnabled(ToolCommandKind::Make, false);
+        });
+    });
 }
 
 void TForm1::checkStartupDocument(const std::string& path)

@@ -27,10 +27,21 @@ constexpr std::chrono::milliseconds StopBoxDelay{500};
 
 void TForm1::RunScript()
 {
-    // A failed write ends the command here; so does keeping a file another program changed.
-    const std::string& document = document_->currentFile();
-    if (document_->isModified() && !document.empty() && !saveUnderCurrentName())
+    // A modified document is saved first, and runs once it is: a failed write ends the
+    // command there; so does keeping a file another program changed.
+    if (document_->isModified() && !document_->currentFile().empty()) {
+        saveUnderCurrentName([this](bool saved) {
+            if (saved)
+                runSavedScript();
+        });
         return;
+    }
+    runSavedScript();
+}
+
+void TForm1::runSavedScript()
+{
+    const std::string& document = document_->currentFile();
     if (!isExistingFile(document))
         return;
     if (State.InterpreterPath.empty()) {
@@ -86,5 +97,5 @@ void TForm1::RunTool(const std::string& toolPath, const ToolCommand& command)
                      QStringLiteral(": %1 %2 of output").arg(outputLines).arg(outputLines == 1 ? "line" : "lines");
     if (errorLines > 0)
         notice += QStringLiteral(", %1 %2 of errors").arg(errorLines).arg(errorLines == 1 ? "line" : "lines");
-    runNotice_->say(notice);
+    notice_->say(notice);
 }

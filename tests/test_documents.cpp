@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QProcess>
 #include <QTest>
 #include <QPushButton>
@@ -106,6 +107,7 @@ class TestDocuments : public QObject {
         windows_ = std::make_unique<EditorWindows>(sandbox_->environment(std::move(arguments)));
         form().show();
         QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        QVERIFY(waitUntilIdle(form())); // a large document loads in the background
     }
 
     void typeInEditor(const QString& keys)
@@ -443,7 +445,11 @@ private slots:
             answerer.chooseFile(saveAs.isEmpty() ? QString() : QString::fromStdString(sandbox_->homeDir()) + saveAs);
         ui(form()).menuQuit->trigger();
         QVERIFY(answerer.waitUntilAnswered());
-        QCOMPARE(!form().isVisible(), closes);
+        // A save goes first; the window closes once it went through.
+        if (closes)
+            QTRY_VERIFY(!form().isVisible());
+        else
+            QVERIFY(form().isVisible());
         if (!saveAs.isEmpty())
             QCOMPARE(readAll(sandbox_->homeDir() + saveAs.toStdString()), QByteArray("work"));
         QVERIFY(answerer.unexpected.isEmpty());
@@ -533,7 +539,7 @@ private slots:
         if (way == "run")
             QCOMPARE(QFile::exists(QString::fromStdString(ran)), replace);
         if (way == "close")
-            QCOMPARE(form().isVisible(), !replace);
+            QTRY_COMPARE(form().isVisible(), !replace);
 
         // What the editor wrote itself is no outside change.
         if (replace && way != "close") {
@@ -546,13 +552,14 @@ private slots:
     }
 
     // A large file is read in the background: the window goes on painting and shows how
-    // far the load got; keys and clicks meanwhile reach nothing; the end state is the
-    // file's exact bytes under its name. Cancel (or Escape) gives the load up and leaves
-    // the document that was open as it was.
+    // far the load got; keys typed meanwhile wait and go into the new document, clicks
+    // reach nothing; the end state is the file's exact bytes under its name. Cancel (or
+    // Escape) gives the load up and leaves the document that was open as it was, and
+    // says that the keys typed meanwhile went nowhere.
     void largeFilesOpenInTheBackground()
     {
         start();
-        const QByteArray large = largeProgram(96 << 20);
+        QByteArray large = largeProgram(96 << 20);
         const std::string path = sandbox_->writeFile("home/large.bas", large);
         const std::string first = sandbox_->writeFile("home/first.bas", "first\n");
         start({first}, true);
@@ -580,6 +587,7 @@ private slots:
             ModalAnswerer answerer;
             answerer.chooseFile(QString::fromStdString(path));
             ui(form()).menuLoad->trigger();
+            QVERIFY(waitUntilIdle(form()));
             watcher.stop();
             QVERIFY2(seen, qPrintable(giveUp));
             QVERIFY(answerer.unexpected.isEmpty());
@@ -587,35 +595,45 @@ private slots:
             QCOMPARE(editor()->textBytes(), std::string("first\n"));
             QCOMPARE(ui(form()).currentFile(), first);
             QVERIFY(!editor()->isModified());
+            QCOMPARE(form().findChild<QLabel*>(QStringLiteral("notice"))->text(),
+                     QStringLiteral("The document was not opened: 15 keys typed meanwhile went nowhere."));
         }
 
         // Let run to its end.
         int shown = 0;
         QTimer watcher;
+        bool clicked = false;
         connect(&watcher, &QTimer::timeout, [&] {
-            if (bar->isVisible()) {
+            if (bar->isVisible() && shown < 3) {
                 ++shown;
-                QTest::keyClicks(editor(), "x"); // goes nowhere
+                QTest::keyClicks(editor(), "x"); // waits, and goes into the new document
+            }
+            if (bar->isVisible() && !clicked) {
+                clicked = true;
+                QTest::mouseClick(editor()->viewport(), Qt::LeftButton, {}, QPoint(40, 40)); // refused
             }
         });
         watcher.start(1);
         ModalAnswerer answerer;
         answerer.chooseFile(QString::fromStdString(path));
         ui(form()).menuLoad->trigger();
+        QVERIFY(waitUntilIdle(form()));
         watcher.stop();
-        QVERIFY(shown > 0);
-        QCOMPARE(QByteArray::fromStdString(editor()->textBytes()), large);
+        QVERIFY(shown > 0 && clicked);
         QCOMPARE(ui(form()).currentFile(), path);
-        QCOMPARE(ui(form()).statusLine(), QString::fromStdString("Line: 1 Column: 1 File: " + path));
-        QVERIFY(!editor()->isModified());
-        QVERIFY(!editor()->SendScintilla(QsciScintillaBase::SCI_CANUNDO));
-        // A document like any other: typed into, undone, coloured, saved.
-        QTest::keyClicks(editor(), "REM ");
+        QCOMPARE(QByteArray::fromStdString(editor()->textBytes()), QByteArray(shown, 'x') + large);
+        QCOMPARE(ui(form()).statusLine(), QString::fromStdString("Line: 1 Column: " + std::to_string(shown + 1) + " File: " + path));
         QVERIFY(editor()->isModified());
+        QVERIFY(editor()->SendScintilla(QsciScintillaBase::SCI_CANUNDO));
+        // A document like any other: typed into, coloured, saved.
+        QTest::keyClicks(editor(), "REM ");
         editor()->viewport()->repaint();
         QVERIFY(editor()->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) > 0);
         ui(form()).menuFastSave->trigger();
-        QCOMPARE(readAll(path), "REM " + large);
+        QVERIFY(waitUntilIdle(form()));
+        large = QByteArray(shown, 'x') + "REM " + large;
+        QCOMPARE(readAll(path), large);
+        QVERIFY(!editor()->isModified());
 
         // A close asked for during a load gives it up, and goes on.
         bool closeAsked = false;
@@ -632,12 +650,12 @@ private slots:
         answerer.chooseFile(QString::fromStdString(path));
         answerer.pressButton(Discard); // the close's question
         ui(form()).menuLoad->trigger();
-        QVERIFY(closeAsked);
         QTRY_VERIFY(!form().isVisible());
+        QVERIFY(closeAsked);
         closer.stop();
         QVERIFY(answerer.unexpected.isEmpty());
         QCOMPARE(answerer.pending(), 0);
-        QCOMPARE(QByteArray::fromStdString(editor()->textBytes()), "REM X" + large);
+        QCOMPARE(QByteArray::fromStdString(editor()->textBytes()), large.left(shown + 4) + "X" + large.mid(shown + 4));
     }
 
     // A file whose reads fail half-way (a failing disk) is told of and changes nothing:
@@ -666,6 +684,7 @@ private slots:
         answerer.chooseFile(QString::fromStdString(path));
         answerer.pressButton(QMessageBox::Ok);
         ui(form()).menuLoad->trigger();
+        QVERIFY(waitUntilIdle(form()));
         reading::failing = 0;
         QVERIFY(answerer.waitUntilAnswered());
         QVERIFY(reading::allowed < 0); // the reads did fail, past the first half
@@ -701,10 +720,11 @@ private slots:
         QTimer timer;
         connect(&timer, &QTimer::timeout, [&] {
             ++ticks;
-            readOnlyMeanwhile = readOnlyMeanwhile && editor()->isReadOnly();
+            readOnlyMeanwhile = readOnlyMeanwhile && (!ui(form()).document->isBusy() || editor()->isReadOnly());
         });
         timer.start(1);
         ui(form()).menuFastSave->trigger();
+        QVERIFY(waitUntilIdle(form()));
         timer.stop();
         QVERIFY2(ticks > 0, "the event loop did not run during the save");
         QVERIFY(readOnlyMeanwhile);
@@ -725,8 +745,8 @@ private slots:
         });
         timer.start(1);
         ui(form()).menuFastSave->trigger();
-        QVERIFY(closeAsked);
         QTRY_VERIFY(!form().isVisible());
+        QVERIFY(closeAsked);
         timer.stop();
         QCOMPARE(readAll(path), "x" + expected);
     }
@@ -808,6 +828,22 @@ private slots:
         form().close();
         QVERIFY(form().isVisible());
         QCOMPARE(readAll(lastDocumentFile()), QByteArray::fromStdString(path + "\n"));
+    }
+
+    // A path with a line end in it cannot be the file's first line: it is not
+    // remembered, and the next start opens no other file in its place.
+    void pathsWithLineEndsAreNotRemembered()
+    {
+        start();
+        sandbox_->writeFile("home/a", "another file");
+        const std::string path = sandbox_->writeFile("home/a\nb.bas", "10 PRINT 1\n");
+        start({path}, true);
+        QCOMPARE(ui(form()).currentFile(), path);
+        form().close();
+        QCOMPARE(readAll(lastDocumentFile()), QByteArray());
+        start({}, true);
+        QCOMPARE(ui(form()).currentFile(), std::string());
+        QCOMPARE(editor()->textBytes(), std::string());
     }
 
     void lastDocumentFileEdgeCases_data()

@@ -6,6 +6,7 @@
 #include "editor/text/text_rules.h"
 #include "main_window/status_line.h"
 #include "toolkit/atomic_file.h"
+#include "toolkit/crc32c.h"
 #include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/folders.h"
@@ -83,6 +84,37 @@ private slots:
         QCOMPARE(closing::closes, 1);
         QCOMPARE(readFileBytes(path), std::string("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.bas"});
+    }
+
+    // Written in steps, the new file replaces the old one only when committed; a writer
+    // that ends before that leaves the old file alone and nothing beside it. Its checksum
+    // is that of every byte written, in whatever pieces they came.
+    void atomicWriterReplacesOnlyWhenCommitted()
+    {
+        QTemporaryDir dir;
+        const std::string path = tempPath(dir, "doc.bas");
+        write(path, "old");
+        const QStringList alone{"doc.bas"};
+        {
+            AtomicFileWriter writer(path);
+            writer.write("new ");
+            writer.write(std::string(3 << 20, 'b'));
+            QCOMPARE(writer.size(), std::uint64_t(4 + (3 << 20)));
+            QCOMPARE(writer.checksum(), crc32c(0, "new " + std::string(3 << 20, 'b')));
+            writer.finish();
+            QCOMPARE(readFileBytes(path), std::string("old"));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        }
+        QCOMPARE(readFileBytes(path), std::string("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), alone);
+
+        AtomicFileWriter writer(path);
+        writer.write("new bytes");
+        const FileIdentity written = writer.finish();
+        writer.commit();
+        QCOMPARE(readFileBytes(path), std::string("new bytes"));
+        QVERIFY(fileIdentity(path) == written);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), alone);
     }
 
     void errorBoxText_data()

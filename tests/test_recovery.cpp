@@ -569,6 +569,7 @@ private slots:
             QVERIFY2(named ? question.contains(QString::fromStdString(path)) : question.startsWith("An untitled document"),
                      qPrintable(question));
         }
+        QVERIFY(waitUntilIdle(form()));
         QCOMPARE(QByteArray::fromStdString(ui(form()).SynMemo1->textBytes()), expected);
         // Large work is taken in as a large file opens: the window shows first.
         QCOMPARE(form().isVisible(), size > (4 << 20));
@@ -588,9 +589,11 @@ private slots:
         again.pressButton(QMessageBox::Yes);
         startInProcess();
         QVERIFY(again.waitUntilAnswered());
+        QVERIFY(waitUntilIdle(form()));
         QCOMPARE(QByteArray::fromStdString(ui(form()).SynMemo1->textBytes()).count('!'), 1);
         if (named) {
             ui(form()).menuFastSave->trigger();
+            QVERIFY(waitUntilIdle(form()));
             QCOMPARE(journals(*sandbox_).size(), 0);
         }
     }

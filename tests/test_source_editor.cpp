@@ -72,10 +72,9 @@ QPoint pointOf(SourceEditor* editor, long position)
 // The text as a save writes it.
 QByteArray savedBytes(SourceEditor* editor)
 {
-    QByteArray bytes;
-    for (const std::string_view part : editor->textPartsForSaving())
-        bytes.append(part.data(), static_cast<qsizetype>(part.size()));
-    return bytes;
+    editor->trimForSaving();
+    const std::unique_ptr<SourceEditor::FrozenText> frozen = editor->freezeText();
+    return QByteArray(frozen->bytes().data(), static_cast<qsizetype>(frozen->bytes().size()));
 }
 
 } // namespace

@@ -296,8 +296,9 @@ private slots:
             watcher.start(5);
             ModalAnswerer answerer;
             EditorWindows windows(sandbox.environment({path}));
-            watcher.stop();
             TForm1& form = *windows.form1;
+            QVERIFY(waitUntilIdle(form));
+            watcher.stop();
             QVERIFY(answerer.seen.isEmpty());
             QVERIFY(shownWhileLoading > 0);
             QVERIFY(emptyMeanwhile);

@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(form().state().LastToolOutput, std::string("a\r\nb\r\n"));
         QCOMPARE(memo(), std::string("a\r\nb\r\n"));
         // Told beside the status line too, as a notification a screen reader speaks.
-        auto* notice = form().findChild<QLabel*>(QStringLiteral("runNotice"));
+        auto* notice = form().findChild<QLabel*>(QStringLiteral("notice"));
         QVERIFY(notice && notice->isVisibleTo(&form()));
         QCOMPARE(notice->text(), QStringLiteral("vornicbasic.exe ended: 2 lines of output"));
         QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(notice);

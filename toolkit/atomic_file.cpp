@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/atomic_file.h"
 
+#include "toolkit/crc32c.h"
 #include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/folders.h"
@@ -12,6 +13,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -105,79 +109,91 @@ void removeStaleTemporaries(const std::string& path)
 
 FileIdentity writeFileAtomically(const std::string& path, std::string_view bytes)
 {
-    return writeFileAtomically(path, std::vector<std::string_view>{bytes});
+    AtomicFileWriter writer(path);
+    writer.write(bytes);
+    const FileIdentity written = writer.finish();
+    writer.commit();
+    return written;
 }
 
-FileIdentity writeFileAtomically(const std::string& path, const std::vector<std::string_view>& parts,
-                                 const std::function<void(std::uint64_t written)>& progress)
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path), target_(resolveLinks(path))
 {
-    const std::string target = resolveLinks(path);
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
+    const bool exists = ::stat(target_.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode))
-        fail(path, "not a regular file");
-    if (exists && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
-        fail(path, "the file is read-only");
+        fail(path_, "not a regular file");
+    if (exists && ((old.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0))
+        fail(path_, "the file is read-only");
 
-    const std::string directory = directoryPart(target);
-    const std::string name = target.substr(directory.size());
-    removeStaleTemporaries(target);
-    std::string temporary = directory + temporaryPrefix(name) + std::to_string(::getpid()) + "-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        fail(path, std::strerror(errno));
-    FileIdentity written;
-    try {
-        if (exists) {
-            ::fchmod(fd, old.st_mode & 07777);
-            if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-                // Not permitted to give the file away: it stays ours.
-            }
-        } else {
-            ::fchmod(fd, 0666 & ~currentUmask());
+    const std::string directory = directoryPart(target_);
+    removeStaleTemporaries(target_);
+    temporary_ = directory + temporaryPrefix(target_.substr(directory.size())) + std::to_string(::getpid()) + "-XXXXXX";
+    fd_ = ::mkstemp(temporary_.data());
+    if (fd_ < 0)
+        fail(path_, std::strerror(errno));
+    if (exists) {
+        ::fchmod(fd_, old.st_mode & 07777);
+        if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+            // Not permitted to give the file away: it stays ours.
         }
-        // In steps, so that whoever waits hears how far it got.
-        constexpr std::size_t Step = 32 << 20;
-        std::uint64_t done = 0;
-        for (std::string_view part : parts) {
-            while (!part.empty()) {
-                const std::string_view step = part.substr(0, Step);
-                writeAll(fd, step, path);
-                part.remove_prefix(step.size());
-                done += step.size();
-                if (progress)
-                    progress(done);
-            }
-        }
-        if (::fsync(fd) != 0)
-            fail(path, std::strerror(errno));
-        struct stat info {};
-        if (::fstat(fd, &info) != 0)
-            fail(path, std::strerror(errno));
-        written = fileIdentityOf(info);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throw;
+    } else {
+        ::fchmod(fd_, 0666 & ~currentUmask());
     }
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+}
+
+void AtomicFileWriter::write(std::string_view bytes, const std::function<void(std::uint64_t)>& written)
+{
+    constexpr std::size_t Step = 1 << 20;
+    constexpr std::uint64_t ProgressStep = 32 << 20;
+    if (!buffer_)
+        buffer_.reset(new char[Step]);
+    while (!bytes.empty()) {
+        const std::size_t step = std::min(bytes.size(), Step);
+        std::memcpy(buffer_.get(), bytes.data(), step);
+        const std::string_view copy(buffer_.get(), step);
+        checksum_ = crc32c(checksum_, copy);
+        writeAll(fd_, copy, path_);
+        bytes.remove_prefix(step);
+        size_ += step;
+        if (written && (size_ % ProgressStep < step || bytes.empty()))
+            written(size_);
+    }
+}
+
+FileIdentity AtomicFileWriter::finish()
+{
+    if (::fsync(fd_) != 0)
+        fail(path_, std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0)
+        fail(path_, std::strerror(errno));
     // Closed once, whatever close() says: a second close could close a file another
     // thread has just opened under the same number.
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        fail(path, std::strerror(error));
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        fail(path, std::strerror(error));
-    }
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0)
+        fail(path_, std::strerror(errno));
+    return fileIdentityOf(info);
+}
+
+void AtomicFileWriter::commit()
+{
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+        fail(path_, std::strerror(errno));
+    temporary_.clear();
     // The new name is on disk too.
+    const std::string directory = directoryPart(target_);
     if (const int dir = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
-    return written;
 }
 
 void createDirectories(const std::string& directory)

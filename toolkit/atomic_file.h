@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Replaces a file's contents so that it is never left half-written: the bytes go to a
 // new file beside it, which is flushed to disk and then renamed over the old one. A
@@ -18,10 +18,40 @@
 // the identity of the file written.
 FileIdentity writeFileAtomically(const std::string& path, std::string_view bytes);
 
-// The same for bytes in parts, written one after the other. `written`, when given, is
-// told how many bytes are written so far, now and then (from the calling thread).
-FileIdentity writeFileAtomically(const std::string& path, const std::vector<std::string_view>& parts,
-                                 const std::function<void(std::uint64_t written)>& written = {});
+// The same in steps, for a caller that checks the bytes before they replace the file:
+// begun (the new file made beside the old one), written (from any one thread at a
+// time), finished (flushed to disk) and only then committed (renamed over the old file).
+// Until the commit the old file is untouched; a writer destroyed before it removes the
+// new file. Every step throws Failure as writeFileAtomically does.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::string& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Appends bytes. They are handed to the system from a buffer of the writer's own,
+    // and the checksum is taken of that buffer: it covers exactly the bytes written,
+    // whatever happens to `bytes` meanwhile. `written`, when given, is told the bytes
+    // written so far, now and then.
+    void write(std::string_view bytes, const std::function<void(std::uint64_t written)>& written = {});
+    // CRC-32C and count of the bytes written so far.
+    std::uint32_t checksum() const { return checksum_; }
+    std::uint64_t size() const { return size_; }
+    // Flushes the new file to disk; its identity, which it keeps once committed.
+    FileIdentity finish();
+    // Renames the new file over the old one and flushes the folder.
+    void commit();
+
+private:
+    std::string path_;      // as given, for messages
+    std::string target_;    // the file finally written (links followed)
+    std::string temporary_; // the new file, until committed
+    int fd_ = -1;
+    std::uint32_t checksum_ = 0;
+    std::uint64_t size_ = 0;
+    std::unique_ptr<char[]> buffer_;
+};
 
 // Removes what saves of the file at `path` left beside it when the process writing them
 // ended before the end (a kill during a save): their new files, named after the file

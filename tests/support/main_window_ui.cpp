@@ -6,10 +6,12 @@
 #include "editor/source_editor.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -88,4 +90,15 @@ QString MainWindowUi::statusLine() const
 std::string MainWindowUi::currentFile() const
 {
     return document->currentFile();
+}
+
+bool waitUntilIdle(const QWidget& mainWindow, int timeoutMs)
+{
+    const Document* document = ui(mainWindow).document;
+    if (!QTest::qWaitFor([document] { return !document->isBusy(); }, timeoutMs))
+        return false;
+    // Held keys are posted as the work ends.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return true;
 }

@@ -69,3 +69,7 @@ struct MainWindowUi {
 
 // Finds the controls of a main window; a control that is missing ends the test program.
 MainWindowUi ui(const QWidget& mainWindow);
+
+// Waits until the window's document has no load or save under way, and until what was
+// typed meanwhile has gone where it was typed; false when that takes too long.
+bool waitUntilIdle(const QWidget& mainWindow, int timeoutMs = 120000);

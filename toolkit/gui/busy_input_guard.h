@@ -2,21 +2,39 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
+class QEvent;
 class QWidget;
 
-// While it lives, keys and clicks meant for a window go nowhere (the window shows a busy
-// pointer), but those of one of its controls (a Cancel button) and Escape, which calls
-// `onEscape`: long work goes on while the window paints, and nothing reaches what the
-// work is busy with.
+// While it lives, a window is busy: long work goes on while the window paints, and no
+// input reaches what the work is busy with. Keys typed into the window (and the text of
+// input methods) are held, in order, to be handed back to the controls they were meant
+// for once the work is done (replayHeldInput), when their shortcuts act too; clicks,
+// the wheel and the pop-up menu are refused. One control (a Cancel button) stays usable,
+// and Escape, when `onEscape` is given, calls it instead of being held. `onInput` hears
+// of each key held (true) or click refused (false), so that the window can say why.
 class BusyInputGuard : public QObject {
     Q_OBJECT
 
 public:
-    BusyInputGuard(QWidget* window, QWidget* allowed, std::function<void()> onEscape);
+    // Keys beyond this many are refused rather than held.
+    static constexpr std::size_t MostHeld = 10000;
+
+    BusyInputGuard(QWidget* window, QWidget* allowed, std::function<void()> onEscape,
+                   std::function<void(bool held)> onInput);
     ~BusyInputGuard() override;
+
+    // Posts the held input to the controls it was meant for, in the order it came.
+    void replayHeldInput();
+    // How many key presses are held.
+    std::size_t heldKeys() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -25,4 +43,8 @@ private:
     QWidget* window_;
     QWidget* allowed_;
     std::function<void()> onEscape_;
+    std::function<void(bool)> onInput_;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+    std::size_t heldPresses_ = 0;
+    bool refusingKeys_ = false; // too many held: the rest of the keys go nowhere
 };
