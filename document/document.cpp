@@ -94,8 +94,11 @@ struct Document::Work {
     std::unique_ptr<SourceEditor::FrozenText> frozen;
     std::unique_ptr<AtomicFileWriter> writer;
     FileIdentity written;
-    std::uint64_t verified = 0;
+    bool flushed = false;  // the new file is on disk
+    std::uint64_t checked = 0; // bytes of the text checked against the writer's
     std::uint32_t textChecksum = 0;
+    bool verified = false; // the text is what was written
+    bool differs = false;  // it is not
 };
 
 bool Document::changedOnDisk(const DiskState& disk)
@@ -159,6 +162,7 @@ void Document::beginWork(Activity activity, const QString& label, bool cancellab
                          bool inBackground, Continuation then)
 {
     work_ = std::make_unique<Work>();
+    ++workNumber_;
     work_->then = std::move(then);
     work_->inBackground = inBackground;
     activity_ = activity;
@@ -384,13 +388,57 @@ void Document::save(const std::string& path, OutsideChange outsideChange, Contin
     if (journal_)
         journal_->pauseBaseCopy();
     Work* work = work_.get();
-    runStep(
-        [this, work] {
-            work->writer = std::make_unique<AtomicFileWriter>(work->path);
-            work->writer->write(work->frozen->bytes(), [this](std::uint64_t written) { done_ = written; });
+    const auto write = [this, work] {
+        work->writer = std::make_unique<AtomicFileWriter>(work->path);
+        work->writer->write(work->frozen->bytes(), [this](std::uint64_t written) { done_ = written; });
+    };
+    if (!work->inBackground) {
+        runStep(
+            [work, write] {
+                write();
+                work->written = work->writer->finish();
+                work->flushed = true;
+            },
+            [this] { verifySave(); });
+        return;
+    }
+    // The text is checked here while the thread flushes the new file to disk.
+    worker_ = std::thread([this, work, write] {
+        try {
+            write();
+        } catch (...) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, error = std::current_exception()] {
+                    worker_.join();
+                    endWork(failedBy(error));
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        QMetaObject::invokeMethod(this, [this] { verifySave(); }, Qt::QueuedConnection);
+        std::exception_ptr error;
+        try {
             work->written = work->writer->finish();
-        },
-        [this] { verifySave(); });
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, error] {
+                worker_.join();
+                if (error) {
+                    endWork(failedBy(error));
+                    return;
+                }
+                work_->flushed = true;
+                if (work_->verified)
+                    commitSave();
+                else if (work_->differs)
+                    failDifferentSave();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void Document::verifySave()
@@ -401,20 +449,40 @@ void Document::verifySave()
     const std::string_view text = editor_->textView();
     const std::size_t step = work.inBackground ? VerifyStep : text.size();
     if (text.size() == work.writer->size()) {
-        const std::string_view piece = text.substr(work.verified, step);
+        const std::string_view piece = text.substr(work.checked, step);
         work.textChecksum = crc32c(work.textChecksum, piece);
-        work.verified += piece.size();
-        if (work.verified < text.size()) {
-            QTimer::singleShot(0, this, [this] { verifySave(); });
+        work.checked += piece.size();
+        if (work.checked < text.size()) {
+            QTimer::singleShot(0, this, [this, number = workNumber_] {
+                if (work_ && workNumber_ == number)
+                    verifySave();
+            });
             return;
         }
     }
-    if (text.size() != work.writer->size() || work.textChecksum != work.writer->checksum()) {
-        endWork(failed("Unable to write file \"" + work.path +
-                       "\": the text changed while it was written, so the file was left as it was"));
+    // Once the new file is on disk too, it replaces the old one, or goes.
+    if (text.size() != work.writer->size() || work.textChecksum != work.writer->checksum())
+        work.differs = true;
+    else
+        work.verified = true;
+    if (!work.flushed)
         return;
-    }
-    runStep([&work] { work.writer->commit(); }, [this] { finishSave(); });
+    if (work.verified)
+        commitSave();
+    else
+        failDifferentSave();
+}
+
+void Document::failDifferentSave()
+{
+    endWork(failed("Unable to write file \"" + work_->path +
+                   "\": the text changed while it was written, so the file was left as it was"));
+}
+
+void Document::commitSave()
+{
+    Work* work = work_.get();
+    runStep([work] { work->writer->commit(); }, [this] { finishSave(); });
 }
 
 void Document::finishSave()

@@ -161,9 +161,11 @@ private:
     void becomeOpenedFile(const std::string& path, const FileIdentity& identity, std::uint32_t checksum);
     void takeRecoveredWork(AbandonedJournal journal, const RecoveredWork& work);
     // The save's steps after the writing: the text is checked against what was
-    // written, a piece at a time; then the new file replaces the old one.
+    // written, a piece at a time (while the new file is flushed to disk); then the new
+    // file replaces the old one, or goes when they differ.
     void verifySave();
     void commitSave();
+    void failDifferentSave();
     void finishSave();
 
     // Becoming a file: the one place where the document's file changes.
@@ -190,6 +192,7 @@ private:
     QElapsedTimer since_;
     QTimer* progressTimer_ = nullptr;
     std::unique_ptr<Work> work_;
+    std::uint64_t workNumber_ = 0; // which work a step that went round the event loop was for
     std::thread worker_;
     std::atomic<bool> cancelled_{false};
     std::atomic<std::uint64_t> done_{0};

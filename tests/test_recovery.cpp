@@ -253,6 +253,21 @@ private slots:
         for (std::size_t cut = 0; cut <= text.size(); ++cut)
             QCOMPARE(crc32c(crc32c(0, std::string_view(text).substr(0, cut)), std::string_view(text).substr(cut)),
                      crc32c(0, text));
+        // Long runs go in blocks side by side: the same as short pieces one after another,
+        // whatever the length and where it starts.
+        std::mt19937 random(7);
+        std::string bytes(200000, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        for (const std::size_t length : {24575, 24576, 24577, 49152 + 5, 199990}) {
+            for (const std::size_t start : {0, 1, 7}) {
+                const std::string_view run = std::string_view(bytes).substr(start, length);
+                std::uint32_t inPieces = 0;
+                for (std::size_t at = 0; at < run.size(); at += 1000)
+                    inPieces = crc32c(inPieces, run.substr(at, 1000));
+                QCOMPARE(crc32c(0, run), inPieces);
+            }
+        }
     }
 
     // A journal written through the class, read back; then cut at every byte and with

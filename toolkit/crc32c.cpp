@@ -50,9 +50,62 @@ std::uint32_t portable(std::uint32_t crc, const unsigned char* p, std::size_t n)
 }
 
 #ifdef TEMBRA_CRC32C_SSE42
+// The instruction takes three cycles and can start one every cycle: three blocks fed side
+// by side go three times as fast as one. Their CRCs are put together as the CRC is linear:
+// that of A then B is the CRC of A shifted over as many zero bytes as B has, XOR that of B
+// from zero.
+constexpr std::size_t Block = 8192;
+
+// The register after `Block` zero bytes, for every register: a linear map, kept as four
+// tables of 256, one for each byte of the register.
+const std::array<std::array<std::uint32_t, 256>, 4>& blockShift()
+{
+    static const auto built = [] {
+        const auto& byteTable = tables()[0];
+        std::array<std::uint32_t, 32> bitImage{};
+        for (int bit = 0; bit < 32; ++bit) {
+            std::uint32_t c = 1u << bit;
+            for (std::size_t i = 0; i < Block; ++i)
+                c = (c >> 8) ^ byteTable[c & 0xFF];
+            bitImage[bit] = c;
+        }
+        std::array<std::array<std::uint32_t, 256>, 4> t{};
+        for (int byte = 0; byte < 4; ++byte)
+            for (std::uint32_t value = 0; value < 256; ++value)
+                for (int bit = 0; bit < 8; ++bit)
+                    if (value & (1u << bit))
+                        t[byte][value] ^= bitImage[byte * 8 + bit];
+        return t;
+    }();
+    return built;
+}
+
+std::uint32_t shiftOverBlock(std::uint32_t crc)
+{
+    const auto& t = blockShift();
+    return t[0][crc & 0xFF] ^ t[1][(crc >> 8) & 0xFF] ^ t[2][(crc >> 16) & 0xFF] ^ t[3][crc >> 24];
+}
+
 __attribute__((target("sse4.2"))) std::uint32_t withInstruction(std::uint32_t crc, const unsigned char* p, std::size_t n)
 {
     std::uint64_t c = crc;
+    while (n >= 3 * Block) {
+        std::uint64_t c1 = 0;
+        std::uint64_t c2 = 0;
+        for (std::size_t at = 0; at < Block; at += 8) {
+            std::uint64_t w0, w1, w2;
+            std::memcpy(&w0, p + at, 8);
+            std::memcpy(&w1, p + Block + at, 8);
+            std::memcpy(&w2, p + 2 * Block + at, 8);
+            c = _mm_crc32_u64(c, w0);
+            c1 = _mm_crc32_u64(c1, w1);
+            c2 = _mm_crc32_u64(c2, w2);
+        }
+        c = shiftOverBlock(static_cast<std::uint32_t>(c)) ^ c1;
+        c = shiftOverBlock(static_cast<std::uint32_t>(c)) ^ c2;
+        p += 3 * Block;
+        n -= 3 * Block;
+    }
     while (n >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
