@@ -42,8 +42,7 @@ void BasicHighlighter::styleNeeded(long position)
     using S = QsciScintillaBase;
     long start = editor_->SendScintilla(S::SCI_GETENDSTYLED);
     if (position - start > LazyDistance) {
-        const long screenStart =
-            editor_->SendScintilla(S::SCI_POSITIONFROMLINE, editor_->SendScintilla(S::SCI_GETFIRSTVISIBLELINE));
+        const long screenStart = editor_->SendScintilla(S::SCI_POSITIONFROMLINE, editor_->documentLinesOnScreen().first);
         if (screenStart > start) {
             addPending(start, screenStart);
             start = screenStart;
@@ -71,9 +70,9 @@ void BasicHighlighter::beforePaint()
     using S = QsciScintillaBase;
     if (pending_.empty())
         return;
-    const long first = editor_->SendScintilla(S::SCI_GETFIRSTVISIBLELINE);
     const long lines = editor_->SendScintilla(S::SCI_GETLINECOUNT);
-    const long last = std::min(lines - 1, first + editor_->SendScintilla(S::SCI_LINESONSCREEN) + 1);
+    const auto [first, lastShown] = editor_->documentLinesOnScreen();
+    const long last = std::min(lines - 1, lastShown + 2);
     const long from = editor_->SendScintilla(S::SCI_POSITIONFROMLINE, first);
     const long to = last + 1 < lines ? editor_->SendScintilla(S::SCI_POSITIONFROMLINE, last + 1)
                                      : editor_->SendScintilla(S::SCI_GETLENGTH);

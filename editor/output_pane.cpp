@@ -4,11 +4,17 @@
 #include "editor/accessible_views.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
 
 namespace {
 
-// Diagnostics are marked by an indicator, which needs no style bytes.
+// Diagnostics, input and links are marked by indicators, which need no style bytes.
 constexpr int DiagnosticIndicator = 8;
+constexpr int InputIndicator = 9;
+constexpr int LinkIndicator = 10;
 
 } // namespace
 
@@ -40,6 +46,8 @@ OutputPane::OutputPane(QWidget* parent) : QsciScintilla(parent)
     // announces what it adds itself (accessible_views.h).
     SendScintilla(SCI_SETMODEVENTMASK, 0);
     SendScintilla(SCI_INDICSETSTYLE, DiagnosticIndicator, INDIC_TEXTFORE);
+    SendScintilla(SCI_INDICSETSTYLE, InputIndicator, INDIC_TEXTFORE);
+    SendScintilla(SCI_INDICSETSTYLE, LinkIndicator, INDIC_PLAIN);
     applyDiagnosticColour();
 }
 
@@ -55,6 +63,10 @@ void OutputPane::applyDiagnosticColour()
 {
     const QColor colour = diagnosticColour();
     SendScintilla(SCI_INDICSETFORE, DiagnosticIndicator, colour.red() | (colour.green() << 8) | (colour.blue() << 16));
+    SendScintilla(SCI_INDICSETFORE, LinkIndicator, colour.red() | (colour.green() << 8) | (colour.blue() << 16));
+    // What the user typed: a blue that reads on the background.
+    const QColor input = colour.lightnessF() > 0.5 ? QColor(0x80, 0xB0, 0xFF) : QColor(0x10, 0x40, 0xC0);
+    SendScintilla(SCI_INDICSETFORE, InputIndicator, input.red() | (input.green() << 8) | (input.blue() << 16));
 }
 
 void OutputPane::changeEvent(QEvent* event)
@@ -80,6 +92,7 @@ bool OutputPane::isDiagnosticAt(long position) const
 
 void OutputPane::appendBytes(std::string_view bytes)
 {
+    pendingLength_ = 0;
     if (bytes.empty())
         return;
     const long start = SendScintilla(SCI_GETLENGTH);
@@ -93,6 +106,153 @@ void OutputPane::appendBytes(std::string_view bytes)
     SendScintilla(SCI_SETFIRSTVISIBLELINE, SendScintilla(SCI_LINEFROMPOSITION, start));
 }
 
+bool OutputPane::isInputAt(long position) const
+{
+    return SendScintilla(SCI_INDICATORVALUEAT, InputIndicator, position) != 0;
+}
+
+void OutputPane::insertAt(long position, std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
+    SendScintilla(SCI_SETREADONLY, 0);
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(position), position);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.data());
+    SendScintilla(SCI_SETREADONLY, 1);
+    announceInserted(this, position, bytes);
+}
+
+void OutputPane::removeAt(long position, long length)
+{
+    if (length <= 0)
+        return;
+    const std::string removed = assistiveTechnologyActive() && length <= (1 << 20) ? std::string(bytesAt(position, length))
+                                                                                    : std::string();
+    SendScintilla(SCI_SETREADONLY, 0);
+    SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(position), length);
+    SendScintilla(SCI_SETREADONLY, 1);
+    announceRemoved(this, position, length, removed);
+}
+
+bool OutputPane::showsEnd() const
+{
+    const long lines = SendScintilla(SCI_GETLINECOUNT);
+    return SendScintilla(SCI_GETFIRSTVISIBLELINE) + SendScintilla(SCI_LINESONSCREEN) >= lines - 1;
+}
+
+void OutputPane::followEnd()
+{
+    const long end = SendScintilla(SCI_GETLENGTH);
+    SendScintilla(SCI_GOTOPOS, end);
+    const long lines = SendScintilla(SCI_GETLINECOUNT);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, std::max(0L, lines - SendScintilla(SCI_LINESONSCREEN)));
+}
+
+void OutputPane::appendTranscript(std::string_view settled, std::string_view pending)
+{
+    if (settled.empty() && pending.size() == static_cast<std::size_t>(pendingLength_) &&
+        bytesAt(length() - pendingLength_, pendingLength_) == pending)
+        return;
+    const bool following = showsEnd();
+    const long end = length();
+    if (pendingLength_ > 0)
+        removeAt(end - pendingLength_, pendingLength_);
+    const long start = length();
+    std::string bytes;
+    bytes.reserve(settled.size() + pending.size());
+    bytes.append(settled);
+    bytes.append(pending);
+    if (!bytes.empty()) {
+        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(start + static_cast<long>(bytes.size()) + 1));
+        SendScintilla(SCI_SETREADONLY, 0);
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
+        SendScintilla(SCI_SETREADONLY, 1);
+        announceInserted(this, start, bytes);
+    }
+    pendingLength_ = static_cast<long>(pending.size());
+    if (following)
+        followEnd();
+}
+
+void OutputPane::appendInput(std::string_view bytes)
+{
+    pendingLength_ = 0;
+    const long start = length();
+    const bool following = showsEnd();
+    insertAt(start, bytes);
+    SendScintilla(SCI_SETINDICATORCURRENT, InputIndicator);
+    SendScintilla(SCI_SETINDICATORVALUE, 1);
+    SendScintilla(SCI_INDICATORFILLRANGE, start, static_cast<long>(bytes.size()));
+    if (following)
+        followEnd();
+}
+
+void OutputPane::replaceWithNote(long position, long replaced, long removed, std::string_view note)
+{
+    removeAt(position, replaced + removed);
+    insertAt(position, note);
+    SendScintilla(SCI_SETINDICATORCURRENT, DiagnosticIndicator);
+    SendScintilla(SCI_SETINDICATORVALUE, 1);
+    SendScintilla(SCI_INDICATORFILLRANGE, position, static_cast<long>(note.size()));
+}
+
+std::string_view OutputPane::bytesAt(long position, long count) const
+{
+    if (count <= 0)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, position, count));
+    return {text, static_cast<std::size_t>(count)};
+}
+
+long OutputPane::nextLineStart(long position) const
+{
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, position);
+    return line + 1 < SendScintilla(SCI_GETLINECOUNT) ? SendScintilla(SCI_POSITIONFROMLINE, line + 1) : length();
+}
+
+void OutputPane::markLink(long position, long count, int link)
+{
+    SendScintilla(SCI_SETINDICATORCURRENT, LinkIndicator);
+    SendScintilla(SCI_SETINDICATORVALUE, link + 1);
+    SendScintilla(SCI_INDICATORFILLRANGE, position, count);
+}
+
+int OutputPane::linkAt(long position) const
+{
+    return static_cast<int>(SendScintilla(SCI_INDICATORVALUEAT, LinkIndicator, position)) - 1;
+}
+
+void OutputPane::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        // The link anywhere on the caret's line.
+        const long line = SendScintilla(SCI_LINEFROMPOSITION, SendScintilla(SCI_GETCURRENTPOS));
+        const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
+        const long end = SendScintilla(SCI_GETLINEENDPOSITION, line);
+        for (long at = start; at < end; at = std::max(at + 1, SendScintilla(SCI_INDICATOREND, LinkIndicator, at))) {
+            if (const int link = linkAt(at); link >= 0) {
+                emit linkActivated(link);
+                event->accept();
+                return;
+            }
+        }
+    }
+    QsciScintilla::keyPressEvent(event);
+}
+
+void OutputPane::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const long position = SendScintilla(SCI_POSITIONFROMPOINTCLOSE, at.x(), at.y());
+    if (position >= 0)
+        if (const int link = linkAt(position); link >= 0) {
+            emit linkActivated(link);
+            event->accept();
+            return;
+        }
+    QsciScintilla::mouseDoubleClickEvent(event);
+}
+
 void OutputPane::clearText()
 {
     const long length = SendScintilla(SCI_GETLENGTH);
@@ -100,8 +260,10 @@ void OutputPane::clearText()
     SendScintilla(SCI_SETREADONLY, 0);
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_SETREADONLY, 1);
+    pendingLength_ = 0;
     if (length > 0)
         announceRemoved(this, 0, length, old);
+    emit cleared();
 }
 
 std::string OutputPane::textBytes() const

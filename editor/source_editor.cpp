@@ -67,6 +67,7 @@ SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent)
     font_ = designFont(this);
     configure();
     configureGutter();
+    configureErrorMarks();
     applyStyles();
     lastClick_.invalidate();
 }
@@ -195,6 +196,7 @@ void SourceEditor::applyStyles()
             SendScintilla(SCI_STYLESETITALIC, style, italic);
         }
     }
+    applyErrorMessageStyle();
     applyGutterColours();
     updateLineNumberWidth(true);
 }
@@ -395,6 +397,7 @@ void SourceEditor::forgetDocument()
     boldPositions_ = {-1, -1};
     longestLineCache_ = -1;
     columnPoints_ = {};
+    clearErrorMarks();
     setStreamMode();
     SendScintilla(SCI_GOTOPOS, 0);
     SendScintilla(SCI_CHOOSECARETX);

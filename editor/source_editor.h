@@ -160,6 +160,23 @@ public:
     // inside keeps its highlight.
     void restoreBracketHighlight(long start, long end);
 
+    // The first and last lines of the text on screen (lines under which a message shows
+    // take more than one row).
+    std::pair<long, long> documentLinesOnScreen() const;
+    // The caret to the start of a line (from 1), the line in the middle of the view; the
+    // selection mode stays.
+    void goToLine(long line);
+
+    // Errors a tool reported: a sign in the gutter and the message under the line, until
+    // they are cleared (the next run) or the line is edited. Lines from 1.
+    void markError(long line, const std::string& message);
+    void clearErrorMarks();
+    bool hasErrorMark(long line) const;
+    std::string errorMessage(long line) const;
+    // The next line with an error mark after `line` (before it, backwards), round the
+    // text; 0 when there is none.
+    long nextErrorLine(long line, bool forward) const;
+
 signals:
     // Every key press, before the editor acts on the key.
     void keyDown(QKeyEvent* event);
@@ -278,6 +295,12 @@ private:
     // The partner of a bracket or quote at a position (looked for up to 1 MiB away).
     std::optional<long> bracketPartner(long at) const;
     void setBold(long position, bool bold);
+    // Error marks: a marker of their own (0 to 9 are the bookmarks).
+    static constexpr int ErrorMarker = 20;
+    void configureErrorMarks();
+    void applyErrorMessageStyle();
+    // An edit reached a line: its error mark goes once the edit is done.
+    void errorLineEdited(long line);
     std::string_view lineBytes(long line) const;
 
     // Mouse.
@@ -318,6 +341,10 @@ private:
     Place reportedCaret_; // where caretMoved last said the caret was
     std::array<long, 2> boldPositions_{-1, -1};
     int lineNumberDigits_ = 0;
+    int errorMessageStyles_ = 0; // the first style of the error messages under lines
+    // The error marks by their marker handles (which follow their lines), and what they say.
+    std::vector<std::pair<int, std::string>> errorMarks_;
+    std::vector<int> editedErrorMarks_; // to be removed once the edit is done
     long longestLineCache_ = -1;
 
     // Columns of points along the last long line asked about.

@@ -156,9 +156,7 @@ void SourceEditor::moveCaret(EditorCommand command)
     case EditorCommand::EditorBottom: SendScintilla(SCI_DOCUMENTEND); break;
     case EditorCommand::PageTop:
     case EditorCommand::PageBottom: {
-        const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
-        const long last = std::min(first + std::max(1L, SendScintilla(SCI_LINESONSCREEN)) - 1,
-                                   SendScintilla(SCI_GETLINECOUNT) - 1);
+        const auto [first, last] = documentLinesOnScreen();
         const Place target = placeAtColumn(command == EditorCommand::PageTop ? first : last, columnOf(caretPlace()));
         selectRange(SelectionMode::Normal, target, target);
         break;

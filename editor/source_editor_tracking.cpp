@@ -35,8 +35,16 @@ void SourceEditor::onModified(int position, int type, int length)
             bold = bold < position + length ? -1 : bold - length;
     }
     const std::uint8_t flags = byUndo ? LineMarks::Modified : LineMarks::Modified | LineMarks::Edited;
-    if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
+    if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) {
         emit aboutToChange();
+        if (!errorMarks_.empty()) {
+            const long first = SendScintilla(SCI_LINEFROMPOSITION, position);
+            const long last = type & SC_MOD_BEFOREDELETE ? SendScintilla(SCI_LINEFROMPOSITION, position + length) : first;
+            for (long line = SendScintilla(SCI_MARKERNEXT, first, 1 << ErrorMarker); line >= 0 && line <= last;
+                 line = SendScintilla(SCI_MARKERNEXT, line + 1, 1 << ErrorMarker))
+                errorLineEdited(line);
+        }
+    }
     if (type & SC_MOD_BEFOREINSERT) {
         reportEdits();
         const long line = SendScintilla(SCI_LINEFROMPOSITION, position);
@@ -113,8 +121,8 @@ QRect SourceEditor::changeBarsRect() const
 
 void SourceEditor::paintChangeBars()
 {
-    const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
-    const auto marks = lineMarks_.range(first, first + SendScintilla(SCI_LINESONSCREEN) + 1);
+    const auto [first, last] = documentLinesOnScreen();
+    const auto marks = lineMarks_.range(first, last + 2);
     if (marks.empty())
         return;
     const int x = changeBarsRect().x();

@@ -3,8 +3,11 @@
 
 #include "document/document.h"
 #include "editor/basic_highlighter.h"
+#include "editor/console_input.h"
 #include "editor/output_pane.h"
 #include "editor/source_editor.h"
+#include "main_window/console_run.h"
+#include "main_window/error_links.h"
 #include "main_window/menu_shortcuts.h"
 #include "main_window/status_line.h"
 #include "toolkit/gui/busy_input_guard.h"
@@ -20,6 +23,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -91,6 +95,28 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     Memo1->appendBytes("Memo1");
     column->addWidget(Memo1);
 
+    // What the user types for a program running in the console.
+    consoleRow_ = new QWidget(client);
+    consoleRow_->setObjectName(QStringLiteral("consoleRow"));
+    auto* row = new QHBoxLayout(consoleRow_);
+    row->setContentsMargins(2, 2, 2, 2);
+    auto* inputLabel = new QLabel(QStringLiteral("&Input:"), consoleRow_);
+    consoleInput_ = new ConsoleInput(consoleRow_);
+    consoleInput_->setObjectName(QStringLiteral("consoleInput"));
+    consoleInput_->setAccessibleName(QStringLiteral("Program input"));
+    consoleInput_->setAccessibleDescription(
+        QStringLiteral("Enter sends the line, Up and Down bring back earlier lines, Ctrl+D ends the input, "
+                       "Ctrl+C interrupts the program, Escape stops it"));
+    inputLabel->setBuddy(consoleInput_);
+    consoleStop_ = new QPushButton(QStringLiteral("Stop"), consoleRow_);
+    consoleStop_->setObjectName(QStringLiteral("consoleStop"));
+    consoleStop_->setAccessibleName(QStringLiteral("Stop the program"));
+    row->addWidget(inputLabel);
+    row->addWidget(consoleInput_, 1);
+    row->addWidget(consoleStop_);
+    consoleRow_->hide();
+    column->addWidget(consoleRow_);
+
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setAccessibleName(QStringLiteral("Status line"));
@@ -107,6 +133,11 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     notice_ = new SpokenNotice(StatusBar1);
     notice_->setObjectName(QStringLiteral("notice"));
     StatusBar1->addPermanentWidget(notice_);
+    // Whether a program runs in the console, or waits for input.
+    runState_ = new QLabel(StatusBar1);
+    runState_->setObjectName(QStringLiteral("runState"));
+    runState_->hide();
+    StatusBar1->addPermanentWidget(runState_);
     // How far long work on the document got (a large save).
     progressLabel_ = new QLabel(StatusBar1);
     progressLabel_->setObjectName(QStringLiteral("progressLabel"));
@@ -149,6 +180,7 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
 
 TForm1::~TForm1()
 {
+    consoleRun_.reset();
     // The document ends its work while the editor it reads from is still there.
     delete document_;
 }
@@ -180,6 +212,7 @@ void TForm1::createToolBar()
         {&speedSave, "speedSave", "Save File", "save"},
         {&speedCompile, "speedCompile", "Make Executable", "make"},
         {&speedRunApp, "speedRunApp", "Execute Script", "run"},
+        {&speedRunConsole, "speedRunConsole", "Run in Console", "console"},
         {&speedOptions, "speedOptions", "Options", "options"},
         {&speedExit, "speedExit", "Quit", "quit"},
     };
@@ -201,6 +234,7 @@ void TForm1::createToolBar()
     }
     speedCompile->setEnabled(false);
     speedRunApp->setEnabled(false);
+    speedRunConsole->setEnabled(false);
 }
 
 void TForm1::createMenus()
@@ -231,6 +265,8 @@ void TForm1::createMenus()
     menuCompile->setEnabled(false);
     menuRunApp = addItem(MenuItem1, "menuRunApp", QStringLiteral("&Execute Script       F5"), "run");
     menuRunApp->setEnabled(false);
+    menuRunConsole = addItem(MenuItem1, "menuRunConsole", QStringLiteral("Run in &Console      F9"), "console");
+    menuRunConsole->setEnabled(false);
 
     Options = addMenu(bar, "Options", QStringLiteral("&Options"));
     menuOptions = addItem(Options, "menuOptions", QStringLiteral("TembraBASIC &paths"), "options");
@@ -304,6 +340,7 @@ void TForm1::connectCommands()
         connectBoth(popItem, nullptr, operation);
     }
     connectBoth(menuRunApp, speedRunApp, &TForm1::RunScript);
+    connectBoth(menuRunConsole, speedRunConsole, &TForm1::RunInConsole);
     connectBoth(menuCompile, speedCompile, &TForm1::MakeExecutable);
     // Quit is never refused: a close during work waits for it.
     connect(menuQuit, &QAction::triggered, this, guarded(this, [this] { menuQuitClick(); }));
@@ -338,6 +375,22 @@ void TForm1::connectCommands()
     });
     connect(document_, &Document::progress, progressBar_, &QProgressBar::setValue);
     connect(cancelButton_, &QPushButton::clicked, document_, &Document::cancelBusyWork);
+
+    errorLinks_ = new ErrorLinks(Memo1, SynMemo1, notice_, this);
+    connect(consoleStop_, &QPushButton::clicked, this, [this] {
+        if (consoleRun_)
+            consoleRun_->stop();
+    });
+    connect(consoleInput_, &ConsoleInput::runKeyPressed, this, [this](int key) {
+        runCommand(this, [this, key] {
+            if (refuseWhileBusy())
+                return;
+            if (key == Qt::Key_F5)
+                RunScript();
+            else
+                MakeExecutable();
+        });
+    });
 }
 
 std::function<void()> TForm1::command(std::function<void()> handler)

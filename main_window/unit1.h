@@ -16,7 +16,10 @@
 #include <memory>
 
 class BusyInputGuard;
+class ConsoleInput;
+class ConsoleRun;
 class Document;
+class ErrorLinks;
 class QAction;
 class QCloseEvent;
 class QDialog;
@@ -154,8 +157,15 @@ private:
     void runSavedScript();
     void MakeExecutable();
     // Makes the tool's directory current, runs the command to its end and appends
-    // what it printed to the output pane.
-    void RunTool(const std::string& toolPath, const ToolCommand& command);
+    // what it printed to the output pane; its places in `document` lead there.
+    void RunTool(const std::string& toolPath, const ToolCommand& command, const std::string& document);
+    // Runs the script in the console: saved first as for RunScript, then the interpreter
+    // in conversation with the user (ConsoleRun).
+    void RunInConsole();
+    void startConsoleRun();
+    // Nothing runs in the console, or the user agreed to stop what runs: true.
+    bool askToStopConsoleRun();
+    void consoleRunFinished(bool inputHadFocus);
 
     // Enables or disables a tool command's menu item and tool bar button together.
     void setToolCommandEnabled(ToolCommandKind command, bool enabled);
@@ -180,11 +190,19 @@ private:
     QToolButton* speedSave = nullptr;
     QToolButton* speedCompile = nullptr;
     QToolButton* speedRunApp = nullptr;
+    QToolButton* speedRunConsole = nullptr;
     QToolButton* speedOptions = nullptr;
     QToolButton* speedExit = nullptr;
 
     SourceEditor* SynMemo1 = nullptr;
     OutputPane* Memo1 = nullptr;
+    // Under the output pane while a program runs in the console: its input line.
+    QWidget* consoleRow_ = nullptr;
+    ConsoleInput* consoleInput_ = nullptr;
+    QPushButton* consoleStop_ = nullptr;
+    QLabel* runState_ = nullptr; // beside the status line: running, waiting for input
+    ErrorLinks* errorLinks_ = nullptr;
+    std::unique_ptr<ConsoleRun> consoleRun_;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* statusText_ = nullptr;
     QLabel* journalWarning_ = nullptr;
@@ -213,6 +231,7 @@ private:
     QMenu* MenuItem1 = nullptr;
     QAction* menuCompile = nullptr;
     QAction* menuRunApp = nullptr;
+    QAction* menuRunConsole = nullptr;
     QMenu* Options = nullptr;
     QAction* menuOptions = nullptr;
     QAction* menuFont = nullptr;

@@ -4,6 +4,7 @@
 
 #include "document/document.h"
 #include "editor/output_pane.h"
+#include "main_window/console_run.h"
 #include "main_window/last_document_file.h"
 #include "main_window/resource_strings.h"
 #include "toolkit/atomic_file.h"
@@ -177,10 +178,14 @@ void TForm1::closeEvent(QCloseEvent* event)
     }
     bool canClose = false;
     runCommand(this, [this, &canClose] { FormCloseQuery(canClose); });
-    if (canClose)
+    if (canClose) {
+        // A program running in the console ends with the window.
+        if (consoleRun_)
+            consoleRun_->stop();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 std::string TForm1::ReadLastDocumentFile()

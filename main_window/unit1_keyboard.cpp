@@ -3,8 +3,10 @@
 // the tool bar's buttons.
 #include "main_window/unit1.h"
 
+#include "editor/console_input.h"
 #include "editor/output_pane.h"
 #include "editor/source_editor.h"
+#include "main_window/error_links.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -27,30 +29,39 @@ void TForm1::connectKeyboardRoute()
     for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
                                      QKeySequence(Qt::SHIFT | Qt::Key_F6)})
         shortcut(keys, [this] { moveFocusArea(false); });
+    // Run in the console, from anywhere in the window (as F5, also while its menu item is
+    // disabled: the command looks for itself); along the marked errors.
+    shortcut(QKeySequence(Qt::Key_F9), command([this] { RunInConsole(); }));
+    shortcut(QKeySequence(Qt::Key_F4), [this] { errorLinks_->goToNext(true); });
+    shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F4), [this] { errorLinks_->goToNext(false); });
     Memo1->installEventFilter(this);
 }
 
 void TForm1::moveFocusArea(bool forward)
 {
-    // Editor, output pane, tool bar, and round again.
+    // Editor, output pane, the program's input line while a program runs in the console,
+    // tool bar, and round again.
+    QList<QWidget*> areas{SynMemo1, Memo1};
+    if (consoleRow_->isVisible())
+        areas.append(consoleInput_);
+    areas.append(Panel1);
+    const auto count = static_cast<int>(areas.size());
     int area = 0;
-    if (Memo1->hasFocus())
-        area = 1;
-    else if (Panel1->isAncestorOf(focusWidget()))
-        area = 2;
-    area = (area + (forward ? 1 : 2)) % 3;
-    if (area == 0)
-        SynMemo1->setFocus(Qt::ShortcutFocusReason);
-    else if (area == 1)
-        Memo1->setFocus(Qt::ShortcutFocusReason);
-    else
+    for (int i = 0; i < count; ++i)
+        if (areas[i] == focusWidget() || areas[i]->isAncestorOf(focusWidget()))
+            area = i;
+    area = (area + (forward ? 1 : count - 1)) % count;
+    if (areas[area] == Panel1)
         focusToolBar(nullptr, 1);
+    else
+        areas[area]->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TForm1::focusToolBar(QToolButton* from, int step)
 {
     // The next enabled button along from `from` (the first one when none), round the bar.
-    const QList<QToolButton*> buttons{speedNew, speedOpen, speedSave, speedCompile, speedRunApp, speedOptions, speedExit};
+    const QList<QToolButton*> buttons{speedNew,        speedOpen,    speedSave, speedCompile, speedRunApp,
+                                      speedRunConsole, speedOptions, speedExit};
     const int count = static_cast<int>(buttons.size());
     int at = from ? static_cast<int>(buttons.indexOf(from)) : (step > 0 ? -1 : count);
     for (int tried = 0; tried < count; ++tried) {

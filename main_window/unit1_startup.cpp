@@ -182,6 +182,11 @@ void TForm1::setToolCommandEnabled(ToolCommandKind command, bool enabled)
     const bool run = command == ToolCommandKind::Run;
     (run ? speedRunApp : speedCompile)->setEnabled(enabled);
     (run ? menuRunApp : menuCompile)->setEnabled(enabled);
+    // Running in the console goes with running.
+    if (run) {
+        speedRunConsole->setEnabled(enabled);
+        menuRunConsole->setEnabled(enabled);
+    }
 }
 
 void TForm1::setToolPath(Tool tool, const std::string& path)

@@ -3,7 +3,11 @@
 #include "main_window/unit1.h"
 
 #include "document/document.h"
+#include "editor/console_input.h"
 #include "editor/output_pane.h"
+#include "editor/source_editor.h"
+#include "main_window/console_run.h"
+#include "main_window/error_links.h"
 #include "toolkit/gui/spoken_notice.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/gui/stop_box.h"
@@ -27,6 +31,8 @@ constexpr std::chrono::milliseconds StopBoxDelay{500};
 
 void TForm1::RunScript()
 {
+    if (!askToStopConsoleRun())
+        return;
     // A modified document is saved first, and runs once it is: a failed write ends the
     // command there; so does keeping a file another program changed.
     if (document_->isModified() && !document_->currentFile().empty()) {
@@ -48,11 +54,13 @@ void TForm1::runSavedScript()
         showInformation(this, "No BASIC interpreter is chosen. Choose one in Options > TembraBASIC paths.");
         return;
     }
-    RunTool(State.InterpreterPath, scriptCommand(State.InterpreterPath, document));
+    RunTool(State.InterpreterPath, scriptCommand(State.InterpreterPath, document), document);
 }
 
 void TForm1::MakeExecutable()
 {
+    if (!askToStopConsoleRun())
+        return;
     // The binder works on the file as last saved; nothing is saved here.
     const std::string& document = document_->currentFile();
     if (!isExistingFile(document))
@@ -61,14 +69,17 @@ void TForm1::MakeExecutable()
         showInformation(this, "No binder is chosen. Choose one in Options > TembraBASIC paths.");
         return;
     }
-    RunTool(State.BinderPath, binderCommand(State.BinderPath, State.VexaBinderPath, document, executablePath(document)));
+    RunTool(State.BinderPath, binderCommand(State.BinderPath, State.VexaBinderPath, document, executablePath(document)),
+            document);
 }
 
-void TForm1::RunTool(const std::string& toolPath, const ToolCommand& command)
+void TForm1::RunTool(const std::string& toolPath, const ToolCommand& command, const std::string& document)
 {
     enterToolDirectory(toolPath); // "Invalid filename" when it is gone; nothing started
 
     ToolProcess process(command); // throws "Failed to execute ..." when it cannot start
+    errorLinks_->startRun(document);
+    const long outputStart = Memo1->length();
     if (!process.waitForEnd(StopBoxDelay)) {
         // The window keeps repainting and takes no commands while the box is up.
         StopBox box(this, QFileInfo(pathToQt(toolPath)).fileName(), [&process] { process.stop(); });
@@ -90,6 +101,8 @@ void TForm1::RunTool(const std::string& toolPath, const ToolCommand& command)
         diagnostic += toolName.toStdString() + " " + ending + "\r\n";
     if (!diagnostic.empty())
         Memo1->appendDiagnostic(diagnostic);
+    // Every line it printed ends with CR LF: the places it names lead to their lines.
+    errorLinks_->scanLines(outputStart, Memo1->length());
 
     // Said beside the status line too, where a screen reader speaks it.
     const auto outputLines = std::count(State.LastToolOutput.begin(), State.LastToolOutput.end(), '\n');
@@ -98,4 +111,57 @@ void TForm1::RunTool(const std::string& toolPath, const ToolCommand& command)
     if (errorLines > 0)
         notice += QStringLiteral(", %1 %2 of errors").arg(errorLines).arg(errorLines == 1 ? "line" : "lines");
     notice_->say(notice);
+}
+
+void TForm1::RunInConsole()
+{
+    if (!askToStopConsoleRun())
+        return;
+    // Saved first as for a run; a failed write ends the command there.
+    if (document_->isModified() && !document_->currentFile().empty()) {
+        saveUnderCurrentName([this](bool saved) {
+            if (saved)
+                startConsoleRun();
+        });
+        return;
+    }
+    startConsoleRun();
+}
+
+void TForm1::startConsoleRun()
+{
+    const std::string& document = document_->currentFile();
+    if (!isExistingFile(document))
+        return;
+    if (State.InterpreterPath.empty()) {
+        showInformation(this, "No BASIC interpreter is chosen. Choose one in Options > TembraBASIC paths.");
+        return;
+    }
+    enterToolDirectory(State.InterpreterPath);
+    const QString name = QFileInfo(pathToQt(document)).fileName();
+    consoleRun_ = std::make_unique<ConsoleRun>(scriptCommand(State.InterpreterPath, document), name, document,
+                                               ConsoleRun::Parts{Memo1, consoleRow_, consoleInput_, runState_, notice_,
+                                                                 errorLinks_},
+                                               this);
+    connect(consoleRun_.get(), &ConsoleRun::finished, this, [this](bool inputHadFocus) { consoleRunFinished(inputHadFocus); });
+}
+
+bool TForm1::askToStopConsoleRun()
+{
+    if (!consoleRun_ || !consoleRun_->isRunning())
+        return true;
+    if (!askYesNo(this, consoleRun_->name().toStdString() + " is still running. Stop it and start again?"))
+        return false;
+    consoleRun_->stop();
+    return true;
+}
+
+void TForm1::consoleRunFinished(bool inputHadFocus)
+{
+    // Back to the editor from the input line, which went.
+    if (inputHadFocus)
+        SynMemo1->setFocus(Qt::OtherFocusReason);
+    // Not while it tells of its end.
+    if (ConsoleRun* ended = consoleRun_.release())
+        ended->deleteLater();
 }

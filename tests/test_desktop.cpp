@@ -292,7 +292,7 @@ private slots:
         }
         start();
         const QList<QToolButton*> buttons = ui(form()).Panel1->findChildren<QToolButton*>();
-        QCOMPARE(buttons.size(), 7);
+        QCOMPARE(buttons.size(), 8);
         for (QToolButton* button : buttons)
             QVERIFY2(button->icon().pixmap(QSize(16, 16), 2.0).size() == QSize(32, 32), qPrintable(button->objectName()));
         for (QAction* item : {ui(form()).menuNew, ui(form()).menuColor, ui(form()).popCut, ui(form()).menuAbout})

@@ -11,6 +11,8 @@
 #include "toolkit/file_bytes.h"
 #include "toolkit/folders.h"
 #include "toolkit/window_placement.h"
+#include "tools/error_places.h"
+#include "tools/terminal_text.h"
 #include "tools/tool_files.h"
 
 #include <QDir>
@@ -115,6 +117,121 @@ private slots:
         QCOMPARE(readFileBytes(path), std::string("new bytes"));
         QVERIFY(fileIdentity(path) == written);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), alone);
+    }
+
+    // A program's terminal output as a transcript: the same whether it comes whole or a
+    // byte at a time.
+    void terminalTextBecomesTranscript_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QByteArray>("settled");
+        QTest::addColumn<QByteArray>("pending");
+        QTest::newRow("lines") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n") << QByteArray();
+        QTest::newRow("line feeds alone") << QByteArray("a\nb") << QByteArray("a\r\n") << QByteArray("b");
+        QTest::newRow("a prompt waits") << QByteArray("Your name? ") << QByteArray() << QByteArray("Your name? ");
+        QTest::newRow("colours") << QByteArray("\x1b[1;31mred\x1b[0m ok\r\n") << QByteArray("red ok\r\n") << QByteArray();
+        QTest::newRow("progress") << QByteArray("10%\r20%\r100%\r\n") << QByteArray("100%\r\n") << QByteArray();
+        QTest::newRow("shorter over longer") << QByteArray("abcdef\rXY\r\n") << QByteArray("XYcdef\r\n") << QByteArray();
+        QTest::newRow("erased to the end") << QByteArray("abcdef\r\x1b[KXY\n") << QByteArray("XY\r\n") << QByteArray();
+        QTest::newRow("line erased, the cursor kept") << QByteArray("abc\x1b[2K\rX\n") << QByteArray("X  \r\n") << QByteArray();
+        QTest::newRow("to a column") << QByteArray("abcdef\x1b[3GX\r\n") << QByteArray("abXdef\r\n") << QByteArray();
+        QTest::newRow("back and forth") << QByteArray("abcdef\x1b[4DX\x1b[1CY\n") << QByteArray("abXdYf\r\n") << QByteArray();
+        QTest::newRow("backspace") << QByteArray("abc\b\bX\n") << QByteArray("aXc\r\n") << QByteArray();
+        QTest::newRow("clear screen, home") << QByteArray("old\r\n\x1b[2J\x1b[Hnew\r\n") << QByteArray("old\r\nnew\r\n")
+                                            << QByteArray();
+        QTest::newRow("window title") << QByteArray("\x1b]0;title\x07text\x1b]2;t\x1b\\!\n") << QByteArray("text!\r\n")
+                                      << QByteArray();
+        QTest::newRow("character set, keypad") << QByteArray("\x1b(Bx\x1b=y\n") << QByteArray("xy\r\n") << QByteArray();
+        QTest::newRow("bell and NUL") << QByteArray("a\x07" "b\0c\n", 6) << QByteArray("abc\r\n") << QByteArray();
+        QTest::newRow("tab") << QByteArray("a\tb\n") << QByteArray("a\tb\r\n") << QByteArray();
+        QTest::newRow("UTF-8 overwritten whole") << QByteArray("\xC3\xA9\xE6\xBC\xA2z\rxy\n") << QByteArray("xyz\r\n")
+                                                 << QByteArray();
+        QTest::newRow("UTF-8 over ASCII") << QByteArray("abc\r\xE6\xBC\xA2\n") << QByteArray("\xE6\xBC\xA2" "bc\r\n")
+                                          << QByteArray();
+        QTest::newRow("a sequence cut short by a line end") << QByteArray("a\x1b[3\nb\n") << QByteArray("a\r\nb\r\n")
+                                                            << QByteArray();
+        const QByteArray longLine(TerminalText::LongLine + 100, 'x');
+        QTest::newRow("a long line settles as it grows") << longLine + "\rY" << QByteArray(TerminalText::LongLine + 1, 'x')
+                                                         << "Y" + QByteArray(98, 'x');
+    }
+    void terminalTextBecomesTranscript()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QByteArray, settled);
+        QFETCH(QByteArray, pending);
+        TerminalText whole;
+        std::string wholeSettled;
+        whole.feed(output.toStdString(), wholeSettled);
+        QCOMPARE(QByteArray::fromStdString(wholeSettled), settled);
+        QCOMPARE(QByteArray::fromStdString(whole.pending()), pending);
+        TerminalText bytewise;
+        std::string bytewiseSettled;
+        for (const char c : output)
+            bytewise.feed(std::string_view(&c, 1), bytewiseSettled);
+        QCOMPARE(QByteArray::fromStdString(bytewiseSettled), settled);
+        QCOMPARE(QByteArray::fromStdString(bytewise.pending()), pending);
+        // The pending line settles as it shows.
+        bytewise.settle(bytewiseSettled);
+        QCOMPARE(QByteArray::fromStdString(bytewiseSettled), settled + pending);
+        QVERIFY(bytewise.pending().empty());
+    }
+
+    // The places of the document that lines of a tool's output name.
+    void errorPlacesInOutput_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<long>("place"); // 0: none
+        QTest::addColumn<bool>("warning");
+        QTest::addColumn<QString>("message");
+        const auto row = [](const char* name, const char* line, long place, bool warning = false, const char* message = "") {
+            QTest::newRow(name) << QString::fromUtf8(line) << place << warning << QString::fromUtf8(message);
+        };
+        row("yabasic, the path", "---Error in /home/u/my work/game.bas, line 42:", 42);
+        row("yabasic, the name", "---Error in game.bas, line 6: syntax", 6, false, "syntax");
+        row("yabasic, after output", "a---Error in game.bas, line 3:", 3);
+        row("yabasic warning", "---Warning in game.bas, line 7: unused", 7, true, "unused");
+        row("yabasic fatal", "---Fatal in game.bas, line 2:", 2);
+        row("yabasic, another file", "---Error in other.bas, line 3:", 0);
+        row("yabasic, another folder", "---Error in /tmp/game.bas, line 3:", 0);
+        row("FILE(N) error", "game.bas(12) error 9: type mismatch", 12, false, "error 9: type mismatch");
+        row("FILE(N,C): warning", "/home/u/my work/game.bas(12,5): warning: odd", 12, true, "warning: odd");
+        row("FILE:N:", "game.bas:6: syntax error", 6, false, "syntax error");
+        row("FILE:N:C:", "game.bas:6:14: error: x", 6, false, "error: x");
+        row("relative path", "my work/game.bas:6: x", 6, false, "x");
+        row("relative path elsewhere", "other/game.bas:6: x", 0);
+        row("another file, then a line", "other.bas:6: error in line 6", 0);
+        row("another file (N)", "lib.bas(2) error in line 2", 0);
+        row("no file: error in line", "Syntax error in line 10", 10, false, "Syntax error in line 10");
+        row("no file: ERROR at Line", "ERROR at Line 5", 5, false, "ERROR at Line 5");
+        row("no file: warning", "Warning: line 8 is never reached", 8, true, "Warning: line 8 is never reached");
+        row("no file: Line N:", "Line 12: Type mismatch", 12, false, "Line 12: Type mismatch");
+        row("a program's own words", "line 12 of my poem", 0);
+        row("a program's own words later", "the line 3 is ready", 0);
+        row("inside a word", "online 5 errors", 0);
+        row("line 0", "Error in line 0", 0);
+        row("too large", "Error in line 99999999999999999999", 0);
+        row("a message alone", "---Error: syntax error", 0);
+        row("program text", "10 PRINT \"hello\"", 0);
+    }
+    void errorPlacesInOutput()
+    {
+        QFETCH(QString, line);
+        QFETCH(long, place);
+        QFETCH(bool, warning);
+        QFETCH(QString, message);
+        const std::optional<ErrorPlace> found = errorPlaceIn(line.toStdString(), "/home/u/my work/game.bas");
+        QCOMPARE(found ? found->line : 0L, place);
+        if (found) {
+            QCOMPARE(found->warning, warning);
+            QCOMPARE(QString::fromStdString(found->message), message);
+        }
+    }
+
+    void errorMessagesAlone()
+    {
+        QCOMPARE(errorMessageIn("---Error: index 1 (=10) out of range"), std::optional<std::string>("index 1 (=10) out of range"));
+        QCOMPARE(errorMessageIn("---Warning: odd  \r\n"), std::optional<std::string>("odd"));
+        QVERIFY(!errorMessageIn("   print x(10)"));
     }
 
     void errorBoxText_data()

@@ -77,6 +77,7 @@ private slots:
             {ui(form()).speedSave, "speedSave", "Save File", true},
             {ui(form()).speedCompile, "speedCompile", "Make Executable", false},
             {ui(form()).speedRunApp, "speedRunApp", "Execute Script", false},
+            {form().findChild<QToolButton*>(QStringLiteral("speedRunConsole")), "speedRunConsole", "Run in Console", false},
             {ui(form()).speedOptions, "speedOptions", "Options", true},
             {ui(form()).speedExit, "speedExit", "Quit", true},
         };
@@ -110,7 +111,8 @@ private slots:
             // The captions, with the letter of each mnemonic marked by '&'.
             {"menuFile", "&File", {"menuNew|&New||1", "menuLoad|&Open||1", "menuFastSave|&Save||1", "menuSave|Save &as ...||1", "menuQuit|&Quit||1"}},
             {"menuEdit", "&Edit", {"menuCut|Cu&t|Ctrl+X|1", "menuCopy|&Copy|Ctrl+C|1", "menuPaste|&Paste|Ctrl+V|1", "menuUndo|&Undo|Ctrl+Z|1", "menuSearch|&Search||1"}},
-            {"MenuItem1", "&Project", {"menuCompile|&Make Executable   F7||0", "menuRunApp|&Execute Script       F5||0"}},
+            {"MenuItem1", "&Project", {"menuCompile|&Make Executable   F7||0", "menuRunApp|&Execute Script       F5||0",
+                                        "menuRunConsole|Run in &Console      F9||0"}},
             {"Options", "&Options", {"menuOptions|TembraBASIC &paths||1", "menuFont|IDE &font||1", "menuColor|&Color options||1"}},
             {"MenuItem3", "&Help", {"menuAbout|&About||1"}},
         };

@@ -2,6 +2,7 @@
 #include "tools/tool_process.h"
 
 #include "toolkit/failure.h"
+#include "tools/run_mark.h"
 
 #include <algorithm>
 #include <array>
@@ -9,19 +10,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <random>
 #include <spawn.h>
-#include <sys/random.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <span>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -59,18 +55,6 @@ struct Pipe {
     }
 };
 
-// A file descriptor that becomes readable when the process ends, where the system has
-// them (Linux 5.3); -1 otherwise.
-int processEndFd(pid_t pid)
-{
-#ifdef SYS_pidfd_open
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#else
-    (void)pid;
-    return -1;
-#endif
-}
-
 // Reads what is there now into the blocks, up to a bound, so that a writer faster than
 // the reader cannot keep the collector from looking at anything else. Returns false at
 // the end of the output.
@@ -92,70 +76,6 @@ bool drain(int fd, OutputBlocks& into)
         return errno == EAGAIN || errno == EWOULDBLOCK;
     }
     return true;
-}
-
-// A mark no other run has: 128 random bits in hexadecimal.
-std::string newRunMark()
-{
-    unsigned char bytes[16] = {};
-    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-        std::random_device device;
-        for (unsigned char& byte : bytes)
-            byte = static_cast<unsigned char>(device());
-    }
-    static constexpr char Hex[] = "0123456789abcdef";
-    std::string mark;
-    for (const unsigned char byte : bytes) {
-        mark += Hex[byte >> 4];
-        mark += Hex[byte & 0xF];
-    }
-    return mark;
-}
-
-// Whether a process's environment, as it was started, holds the entry.
-bool environmentHolds(pid_t process, std::string_view entry)
-{
-    const std::string path = "/proc/" + std::to_string(process) + "/environ";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    std::string environment;
-    char buffer[1 << 14];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0 && environment.size() < (8 << 20);)
-        environment.append(buffer, static_cast<std::size_t>(got));
-    ::close(fd);
-    for (std::size_t at = 0; at < environment.size();) {
-        const std::size_t end = std::min(environment.find('\0', at), environment.size());
-        if (std::string_view(environment).substr(at, end - at) == entry)
-            return true;
-        at = end + 1;
-    }
-    return false;
-}
-
-// Kills every process of the user's that carries the mark, until none is left (one
-// may start another while they are looked for).
-void endMarkedProcesses(const std::string& mark)
-{
-    for (int round = 0; round < 10; ++round) {
-        DIR* processes = ::opendir("/proc");
-        if (!processes)
-            return;
-        std::vector<pid_t> marked;
-        while (const dirent* entry = ::readdir(processes)) {
-            char* end = nullptr;
-            const long number = std::strtol(entry->d_name, &end, 10);
-            if (number <= 0 || *end != '\0' || number == ::getpid())
-                continue;
-            if (environmentHolds(static_cast<pid_t>(number), mark))
-                marked.push_back(static_cast<pid_t>(number));
-        }
-        ::closedir(processes);
-        if (marked.empty())
-            return;
-        for (const pid_t process : marked)
-            ::kill(process, SIGKILL);
-    }
 }
 
 } // namespace
@@ -198,13 +118,7 @@ ToolProcess::ToolProcess(const ToolCommand& command)
         argv.push_back(nullptr);
         // The editor's environment, and the run's mark, which whatever the tool starts
         // inherits: Stop finds them by it, also those that left the group.
-        mark_ = std::string(RunMarkName) + "=" + newRunMark();
-        std::vector<char*> environment;
-        for (char** variable = environ; *variable; ++variable)
-            if (!std::string_view(*variable).starts_with(std::string(RunMarkName) + "="))
-                environment.push_back(*variable);
-        environment.push_back(mark_.data());
-        environment.push_back(nullptr);
+        std::vector<char*> environment = mark_.environment();
         startError = ::posix_spawn(&pid_, command.program.c_str(), &actions, &attributes, argv.data(), environment.data());
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
@@ -341,7 +255,7 @@ void ToolProcess::stop()
     if (!reaped_)
         ::kill(pid_, SIGKILL);
     // What left the group (a daemon in a session of its own) still carries the mark.
-    endMarkedProcesses(mark_);
+    mark_.endMarkedProcesses();
     stopped_ = true;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(wakeWrite_, &byte, 1);

@@ -3,6 +3,7 @@
 
 #include "tools/command_lines.h"
 #include "tools/output_blocks.h"
+#include "tools/run_mark.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -41,8 +42,6 @@ public:
     // end; what was written to them until then is kept.
     void stop();
 
-    // The name of the environment variable that marks a run's processes.
-    static constexpr const char* RunMarkName = "TEMBRA_RUN";
     // What the child wrote to its standard output; waits for the end.
     OutputBlocks takeOutput();
     // What it wrote to its standard error; waits for the end.
@@ -66,7 +65,7 @@ private:
     void waitForCollector();
 
     pid_t pid_ = -1;
-    std::string mark_; // "TEMBRA_RUN=<random>"
+    RunMark mark_;
     // Written to by stop(): wakes the collecting thread, which then ends the run.
     int wakeRead_ = -1;
     int wakeWrite_ = -1;

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QLineEdit>
+#include <QStringList>
+
+// The line where the user types for a program running in the console. Enter sends the
+// line; Up and Down bring back the lines sent before; Ctrl+D sends what is typed and then
+// the end of the input; Ctrl+C interrupts the program; Escape stops it. F5 and F7 are
+// told, as the editor tells them.
+class ConsoleInput : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit ConsoleInput(QWidget* parent = nullptr);
+
+signals:
+    void lineEntered(const QString& line);
+    void inputEnded(const QString& rest);
+    void interruptRequested();
+    void stopRequested();
+    // F5 or F7 (run, make), which the editor takes elsewhere.
+    void runKeyPressed(int key);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void recall(int step);
+
+    QStringList history_;
+    int recalled_ = 0;  // the history line shown (history_.size(): the line being typed)
+    QString unsent_;    // the line being typed, kept while earlier ones are looked at
+};

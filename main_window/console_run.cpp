@@ -1,0 +1,303 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "main_window/console_run.h"
+
+#include "editor/console_input.h"
+#include "editor/output_pane.h"
+#include "main_window/error_links.h"
+#include "toolkit/gui/spoken_notice.h"
+#include "tools/console_process.h"
+
+#include <QLabel>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// What is taken at one turn of the event loop, at most: the window answers in between.
+constexpr std::size_t ReadBudget = 4 << 20;
+constexpr std::size_t ProcessQueue = ConsoleProcess::QueueLimit;
+// How often the program is looked at (waiting for input?), and its output spoken.
+constexpr int CheckInterval = 150;
+constexpr int SpeechInterval = 1200;
+// Output lines a screen reader hears at once, at most.
+constexpr int SpokenLines = 3;
+// How long the output may go on once the program has ended (a process it started holds
+// the terminal).
+constexpr std::chrono::milliseconds EndGrace{1000};
+
+QString endingWords(const ToolProcess::Ending& ending)
+{
+    if (ending.stopped)
+        return QStringLiteral("stopped");
+    if (ending.exited)
+        return QStringLiteral("exit code %1").arg(ending.code);
+    return QString::fromStdString(ToolProcess::endingText(ending));
+}
+
+} // namespace
+
+ConsoleRun::ConsoleRun(const ToolCommand& command, const QString& name, const std::string& document, Parts parts,
+                       QObject* parent)
+    : QObject(parent), parts_(parts), name_(name)
+{
+    process_ = std::make_unique<ConsoleProcess>(command);
+    clock_.start();
+    parts_.errors->startRun(document);
+    transcriptStart_ = scannedTo_ = parts_.pane->length();
+
+    output_ = new QSocketNotifier(process_->outputNotice(), QSocketNotifier::Read, this);
+    connect(output_, &QSocketNotifier::activated, this, [this] {
+        readOutput();
+        if (outputEnded_)
+            programEnded();
+    });
+    writable_ = new QSocketNotifier(process_->terminal(), QSocketNotifier::Write, this);
+    writable_->setEnabled(false);
+    connect(writable_, &QSocketNotifier::activated, this, [this] {
+        process_->typeWaiting();
+        writable_->setEnabled(process_->hasWaitingInput());
+    });
+    if (process_->endNotice() >= 0) {
+        end_ = new QSocketNotifier(process_->endNotice(), QSocketNotifier::Read, this);
+        connect(end_, &QSocketNotifier::activated, this, [this] { programEnded(); });
+    }
+    checks_ = new QTimer(this);
+    checks_->setInterval(CheckInterval);
+    connect(checks_, &QTimer::timeout, this, [this] {
+        if (!end_)
+            programEnded();
+        lookForWaiting();
+    });
+    checks_->start();
+    speech_ = new QTimer(this);
+    speech_->setInterval(SpeechInterval);
+    connect(speech_, &QTimer::timeout, this, [this] { speakOutput(); });
+    speech_->start();
+
+    connect(parts_.input, &ConsoleInput::lineEntered, this, [this](const QString& line) { typeLine(line); });
+    connect(parts_.input, &ConsoleInput::inputEnded, this, [this](const QString& rest) { endInput(rest); });
+    connect(parts_.input, &ConsoleInput::interruptRequested, this, [this] { interrupt(); });
+    connect(parts_.input, &ConsoleInput::stopRequested, this, [this] { stop(); });
+    // New emptied the pane: the run's output starts afresh there.
+    connect(parts_.pane, &OutputPane::cleared, this, [this] { transcriptStart_ = scannedTo_ = noteLength_ = 0; });
+
+    parts_.input->clear();
+    parts_.inputRow->show();
+    parts_.input->setFocus(Qt::OtherFocusReason);
+    parts_.state->setText(name_ + QStringLiteral(" is running"));
+    parts_.state->show();
+    parts_.notice->say(name_ + QStringLiteral(" started in the console."));
+}
+
+ConsoleRun::~ConsoleRun()
+{
+    stop();
+}
+
+void ConsoleRun::readOutput()
+{
+    if (!running_)
+        return;
+    std::string bytes;
+    if (process_->takeOutput(bytes, ReadBudget) > 0) {
+        std::string settled;
+        terminal_.feed(bytes, settled);
+        setWaiting(false);
+        show(settled);
+    }
+    if (process_->outputEnded()) {
+        outputEnded_ = true;
+        output_->setEnabled(false);
+    }
+}
+
+void ConsoleRun::show(const std::string& settled)
+{
+    OutputPane* pane = parts_.pane;
+    const long at = pane->length() - pane->pendingLength();
+    pane->appendTranscript(settled, terminal_.pending());
+    const std::size_t lastEnd = settled.rfind('\n');
+    if (lastEnd == std::string::npos)
+        return;
+    // Whole lines: looked at for error places, and kept for the screen reader.
+    const long scanEnd = at + static_cast<long>(lastEnd) + 1;
+    parts_.errors->scanLines(std::min(scannedTo_, scanEnd), scanEnd);
+    scannedTo_ = scanEnd;
+    unspokenCount_ += static_cast<int>(std::count(settled.begin(), settled.end(), '\n'));
+    std::size_t end = lastEnd;
+    QStringList last;
+    while (last.size() < SpokenLines && end != std::string::npos && end > 0) {
+        const std::size_t start = settled.rfind('\n', end - 1);
+        const std::size_t from = start == std::string::npos ? 0 : start + 1;
+        const QString line = QString::fromUtf8(settled.data() + from, static_cast<qsizetype>(end - from)).trimmed();
+        if (!line.isEmpty())
+            last.prepend(line);
+        end = start;
+    }
+    unspoken_ = (unspoken_ + last).mid(std::max<qsizetype>(0, unspoken_.size() + last.size() - SpokenLines));
+    keepTail();
+}
+
+void ConsoleRun::keepTail()
+{
+    OutputPane* pane = parts_.pane;
+    const long from = transcriptStart_ + noteLength_;
+    const long kept = pane->length() - from;
+    if (kept <= KeptOutput + KeptOutput / 4)
+        return;
+    // Whole lines from the oldest, down to what is kept, never into what was not looked
+    // at yet.
+    const long cut = std::min(pane->nextLineStart(from + (kept - KeptOutput)), scannedTo_);
+    if (cut <= from)
+        return;
+    droppedBytes_ += static_cast<double>(cut - from);
+    const std::string note = QStringLiteral("[%1 MB of output before this were not kept]\r\n")
+                                 .arg(droppedBytes_ / 1e6, 0, 'f', 1)
+                                 .toStdString();
+    pane->replaceWithNote(transcriptStart_, noteLength_, cut - from, note);
+    scannedTo_ -= (cut - from) + noteLength_ - static_cast<long>(note.size());
+    noteLength_ = static_cast<long>(note.size());
+}
+
+void ConsoleRun::showInput(const std::string& shown)
+{
+    // The line the program was writing (its prompt) is settled; what the user typed
+    // follows it, marked as input.
+    std::string settled;
+    terminal_.settle(settled);
+    parts_.pane->appendTranscript(settled, {});
+    parts_.pane->appendInput(shown);
+    scannedTo_ = parts_.pane->length();
+    setWaiting(false);
+}
+
+void ConsoleRun::typeLine(const QString& line)
+{
+    if (!running_)
+        return;
+    const std::string bytes = line.toStdString();
+    showInput(bytes + "\r\n");
+    process_->type(bytes + "\n");
+    writable_->setEnabled(process_->hasWaitingInput());
+}
+
+void ConsoleRun::endInput(const QString& rest)
+{
+    if (!running_)
+        return;
+    if (!rest.isEmpty())
+        typeLine(rest);
+    showInput("^D\r\n");
+    process_->endInput();
+    writable_->setEnabled(process_->hasWaitingInput());
+}
+
+void ConsoleRun::interrupt()
+{
+    if (!running_)
+        return;
+    showInput("^C\r\n");
+    process_->interrupt();
+}
+
+void ConsoleRun::stop()
+{
+    if (!running_)
+        return;
+    process_->stop();
+    process_->waitForEnd();
+    process_->waitForOutputEnd(EndGrace);
+    finish();
+}
+
+void ConsoleRun::programEnded()
+{
+    if (!running_ || !process_->hasEnded())
+        return;
+    if (outputEnded_) {
+        finish();
+        return;
+    }
+    // What it wrote before it ended may still be on its way; a process it left behind
+    // that holds the terminal is not waited for long.
+    if (!graceStarted_) {
+        graceStarted_ = true;
+        QTimer::singleShot(EndGrace, this, [this] { finish(); });
+    }
+}
+
+void ConsoleRun::finish()
+{
+    if (!running_)
+        return;
+    // The last of the output (what a process the program left behind goes on writing
+    // is not waited for).
+    std::string bytes;
+    while (process_->takeOutput(bytes, ReadBudget) > 0 && bytes.size() < ProcessQueue) {
+    }
+    std::string settled;
+    terminal_.feed(bytes, settled);
+    terminal_.settle(settled);
+    if (!settled.empty() && !settled.ends_with('\n'))
+        settled += "\r\n";
+    show(settled);
+    running_ = false;
+    output_->setEnabled(false);
+    writable_->setEnabled(false);
+    if (end_)
+        end_->setEnabled(false);
+    checks_->stop();
+    speech_->stop();
+
+    const QString how = endingWords(process_->ending()) +
+                        QStringLiteral(" after %1 s").arg(static_cast<double>(clock_.elapsed()) / 1000.0, 0, 'f', 1);
+    parts_.pane->appendDiagnostic((how + QStringLiteral("\r\n")).toStdString());
+    const bool inputHadFocus = parts_.input->hasFocus();
+    parts_.inputRow->hide();
+    parts_.state->hide();
+    QString said = name_ + QStringLiteral(" ended: ") + how + QStringLiteral(".");
+    if (!unspoken_.isEmpty())
+        said += QStringLiteral(" Last output: ") + unspoken_.join(QStringLiteral(" / "));
+    parts_.notice->say(said);
+    emit finished(inputHadFocus);
+}
+
+void ConsoleRun::lookForWaiting()
+{
+    if (running_)
+        setWaiting(process_->waitsForInput());
+}
+
+void ConsoleRun::setWaiting(bool waiting)
+{
+    if (waiting == waiting_)
+        return;
+    waiting_ = waiting;
+    parts_.state->setText(name_ + (waiting ? QStringLiteral(" is waiting for input") : QStringLiteral(" is running")));
+    if (!waiting)
+        return;
+    // What it asks, then that it waits.
+    QStringList said = unspoken_;
+    const QString prompt = QString::fromStdString(terminal_.pending()).trimmed();
+    if (!prompt.isEmpty())
+        said.append(prompt);
+    said.append(QStringLiteral("waiting for input"));
+    unspoken_.clear();
+    unspokenCount_ = 0;
+    parts_.notice->say(said.join(QStringLiteral(" / ")));
+}
+
+void ConsoleRun::speakOutput()
+{
+    // A flood is heard as a few lines now and then, and how many went by.
+    if (unspoken_.isEmpty() || waiting_)
+        return;
+    QString said = unspoken_.join(QStringLiteral(" / "));
+    if (unspokenCount_ > unspoken_.size())
+        said += QStringLiteral(" (%1 lines)").arg(unspokenCount_);
+    unspoken_.clear();
+    unspokenCount_ = 0;
+    parts_.notice->say(said);
+}

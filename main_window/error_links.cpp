@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "main_window/error_links.h"
+
+#include "editor/output_pane.h"
+#include "editor/source_editor.h"
+#include "toolkit/displayable_text.h"
+#include "toolkit/gui/spoken_notice.h"
+#include "tools/error_places.h"
+
+ErrorLinks::ErrorLinks(OutputPane* pane, SourceEditor* editor, SpokenNotice* notice, QObject* parent)
+    : QObject(parent), pane_(pane), editor_(editor), notice_(notice)
+{
+    connect(pane_, &OutputPane::linkActivated, this, &ErrorLinks::follow);
+    // The links were in the text that went.
+    connect(pane_, &OutputPane::cleared, this, [this] { links_.clear(); });
+}
+
+void ErrorLinks::startRun(const std::string& document)
+{
+    document_ = document;
+    runLinks_ = 0;
+    lastWantsMessage_ = false;
+    editor_->clearErrorMarks();
+}
+
+void ErrorLinks::scanLines(long start, long end)
+{
+    const std::string_view text = pane_->bytesAt(start, end - start);
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t lineEnd = text.find('\n', at);
+        if (lineEnd == std::string_view::npos)
+            lineEnd = text.size();
+        const std::string_view line = text.substr(at, lineEnd - at);
+        const long lineStart = start + static_cast<long>(at);
+        at = lineEnd + 1;
+        if (runLinks_ < MostPerRun) {
+            if (const std::optional<ErrorPlace> place = errorPlaceIn(line, document_)) {
+                ++runLinks_;
+                links_.push_back({place->line, place->warning, place->message});
+                const long shown = static_cast<long>(line.size()) - (line.ends_with('\r') ? 1 : 0);
+                pane_->markLink(lineStart, shown, static_cast<int>(links_.size()) - 1);
+                editor_->markError(place->line, place->message);
+                lastWantsMessage_ = place->message.empty();
+                continue;
+            }
+        }
+        // yabasic says the message on the line under the place.
+        if (lastWantsMessage_)
+            if (const std::optional<std::string> message = errorMessageIn(line)) {
+                links_.back().message = *message;
+                editor_->markError(links_.back().line, *message);
+            }
+        lastWantsMessage_ = false;
+    }
+}
+
+void ErrorLinks::arrive(long line, bool warning, const std::string& message)
+{
+    const long lines = editor_->lines();
+    if (line > lines) {
+        notice_->say(QStringLiteral("Line %1 is past the end of the document, which has %2 lines.").arg(line).arg(lines));
+        return;
+    }
+    editor_->goToLine(line);
+    editor_->setFocus(Qt::OtherFocusReason);
+    QString said = QStringLiteral("%1 at line %2").arg(warning ? QStringLiteral("Warning") : QStringLiteral("Error")).arg(line);
+    if (!message.empty())
+        said += QStringLiteral(": ") + QString::fromStdString(displayableText(message));
+    notice_->say(said);
+}
+
+void ErrorLinks::follow(int link)
+{
+    if (link >= 0 && link < static_cast<int>(links_.size()))
+        arrive(links_[link].line, links_[link].warning, links_[link].message);
+}
+
+void ErrorLinks::goToNext(bool forward)
+{
+    const long line = editor_->nextErrorLine(editor_->caretLine(), forward);
+    if (line == 0) {
+        notice_->say(QStringLiteral("No error is marked in the document."));
+        return;
+    }
+    arrive(line, false, editor_->errorMessage(line));
+}

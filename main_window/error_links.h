@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+
+#include <string>
+#include <vector>
+
+class OutputPane;
+class SourceEditor;
+class SpokenNotice;
+
+// What runs said of errors, between the output pane and the editor. A line of output that
+// names a place in the document (tools/error_places.h) is underlined in the pane and
+// leads there, by a double click or Enter; the document's line gets an error mark and the
+// message, which F4 and Shift+F4 go along. A jump is said for screen readers too.
+class ErrorLinks : public QObject {
+    Q_OBJECT
+
+public:
+    ErrorLinks(OutputPane* pane, SourceEditor* editor, SpokenNotice* notice, QObject* parent = nullptr);
+
+    // A run of the document at `document` begins: the marks of the last run go (the
+    // lines of its output still lead to their places).
+    void startRun(const std::string& document);
+    // Looks for places in the whole lines the pane holds in [start, end).
+    void scanLines(long start, long end);
+    // To the place of an underlined line of output.
+    void follow(int link);
+    // To the next (or previous) marked line of the document from the caret's.
+    void goToNext(bool forward);
+
+    // Places one run may mark; a flood of errors stops there.
+    static constexpr int MostPerRun = 1000;
+
+private:
+    struct Link {
+        long line;
+        bool warning;
+        std::string message;
+    };
+    void arrive(long line, bool warning, const std::string& message);
+
+    OutputPane* pane_;
+    SourceEditor* editor_;
+    SpokenNotice* notice_;
+    std::string document_;
+    std::vector<Link> links_;
+    int runLinks_ = 0;
+    bool lastWantsMessage_ = false; // the last line was a place without a message
+};
