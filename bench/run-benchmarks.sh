@@ -83,6 +83,13 @@ for small in 10M "$size"; do
     done
 done
 
+echo "== console: a program printing SIZE (cat of generated text) run in the console, against"
+echo "   the same program writing to a pipe that a thread drains, shown nowhere; a key to the editor"
+echo "   every 20 ms on both sides, timed from posted to taken (the window idle on the pipe's side);"
+echo "   and, for the record, the same program on a terminal read plainly by a thread"
+python3 "$generator" "$size" "$data/flood.txt" --eol=lf
+echo "$size $(build/bench/bench_console "$data/flood.txt" resources/keywords.txt 2>/dev/null | tr '\n' ' ')"
+
 echo "== long lines: one line of SIZE against the same text wrapped at 80 columns, through the"
 echo "   main window: open to the first screen, keys at the line's start and end (median, worst),"
 echo "   save against the same safe save done plainly"

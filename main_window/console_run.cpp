@@ -7,7 +7,6 @@
 #include "toolkit/gui/spoken_notice.h"
 #include "tools/console_process.h"
 
-#include <QLabel>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -86,9 +85,7 @@ ConsoleRun::ConsoleRun(const ToolCommand& command, const QString& name, const st
     parts_.input->clear();
     parts_.inputRow->show();
     parts_.input->setFocus(Qt::OtherFocusReason);
-    parts_.state->setText(name_ + QStringLiteral(" is running"));
-    parts_.state->show();
-    parts_.notice->say(name_ + QStringLiteral(" started in the console."));
+    parts_.state->say(name_ + QStringLiteral(" is running"));
 }
 
 ConsoleRun::~ConsoleRun()
@@ -275,18 +272,20 @@ void ConsoleRun::setWaiting(bool waiting)
     if (waiting == waiting_)
         return;
     waiting_ = waiting;
-    parts_.state->setText(name_ + (waiting ? QStringLiteral(" is waiting for input") : QStringLiteral(" is running")));
-    if (!waiting)
+    if (!waiting) {
+        parts_.state->setText(name_ + QStringLiteral(" is running"));
         return;
+    }
     // What it asks, then that it waits.
     QStringList said = unspoken_;
     const QString prompt = QString::fromStdString(terminal_.pending()).trimmed();
     if (!prompt.isEmpty())
         said.append(prompt);
-    said.append(QStringLiteral("waiting for input"));
     unspoken_.clear();
     unspokenCount_ = 0;
-    parts_.notice->say(said.join(QStringLiteral(" / ")));
+    if (!said.isEmpty())
+        parts_.notice->say(said.join(QStringLiteral(" / ")));
+    parts_.state->say(name_ + QStringLiteral(" is waiting for input"));
 }
 
 void ConsoleRun::speakOutput()

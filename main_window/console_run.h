@@ -14,7 +14,6 @@ class ConsoleInput;
 class ConsoleProcess;
 class ErrorLinks;
 class OutputPane;
-class QLabel;
 class QSocketNotifier;
 class QTimer;
 class QWidget;
@@ -38,7 +37,7 @@ public:
         OutputPane* pane;
         QWidget* inputRow; // shown while the program runs
         ConsoleInput* input;
-        QLabel* state; // beside the status line
+        SpokenNotice* state; // beside the status line: running, or waiting for input
         SpokenNotice* notice;
         ErrorLinks* errors;
     };

@@ -133,11 +133,14 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     notice_ = new SpokenNotice(StatusBar1);
     notice_->setObjectName(QStringLiteral("notice"));
     StatusBar1->addPermanentWidget(notice_);
-    // Whether a program runs in the console, or waits for input.
-    runState_ = new QLabel(StatusBar1);
+    // Whether a program runs in the console, or waits for input (said as it changes).
+    runState_ = new SpokenNotice(StatusBar1);
     runState_->setObjectName(QStringLiteral("runState"));
-    runState_->hide();
     StatusBar1->addPermanentWidget(runState_);
+    // What they tell never widens the window: cut, it is whole in the tool tip and to
+    // screen readers.
+    for (QLabel* told : {static_cast<QLabel*>(notice_), static_cast<QLabel*>(runState_)})
+        told->setMinimumWidth(told->fontMetrics().averageCharWidth() * 12);
     // How far long work on the document got (a large save).
     progressLabel_ = new QLabel(StatusBar1);
     progressLabel_->setObjectName(QStringLiteral("progressLabel"));

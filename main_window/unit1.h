@@ -200,7 +200,7 @@ private:
     QWidget* consoleRow_ = nullptr;
     ConsoleInput* consoleInput_ = nullptr;
     QPushButton* consoleStop_ = nullptr;
-    QLabel* runState_ = nullptr; // beside the status line: running, waiting for input
+    SpokenNotice* runState_ = nullptr; // beside the status line: running, waiting for input
     ErrorLinks* errorLinks_ = nullptr;
     std::unique_ptr<ConsoleRun> consoleRun_;
     QStatusBar* StatusBar1 = nullptr;

@@ -16,8 +16,9 @@ mkdir -p "$work/program" "$work/home/.config/speech-dispatcher/modules" "$work/r
 chmod 700 "$work/run"
 cp "$program" "$work/program/tembrabasic-editor"
 cp "$keywords" "$work/program/keywords.txt"
-# An interpreter beside the program, which prints two lines.
-printf '#!/bin/sh\necho "Hello from the run"\necho "second line"\n' > "$work/program/vornicbasic"
+# An interpreter beside the program, which prints two lines; on a terminal (run in the
+# console) it asks a name and greets it.
+printf '#!/bin/sh\nif [ -t 0 ]; then printf "Your name? "; read name; echo "Hello $name"; exit 0; fi\necho "Hello from the run"\necho "second line"\n' > "$work/program/vornicbasic"
 chmod +x "$work/program/vornicbasic"
 printf 'REM Gr\xc3\xb6\xc3\x9fe der Liste\nLET n = 42\nPRINT n\nEND\n' > "$work/home/document.bas"
 # No sound card: speech goes to ALSA's null device, and its text to a file.

@@ -139,6 +139,11 @@ step("Escape", key("Escape"), lambda s: True)
 step("Ctrl+Tab: the output pane", key("ctrl+Tab"), ["Output read only text."])
 step("Escape: back to the editor", key("Escape"), ["Source editor text.", "REM Goöße der Liste."])
 step("F5: the run's end", key("F5"), ["vornicbasic ended: 2 lines of output."])
+# Run in the console: it starts, asks, waits; the answer typed in its input line; its end.
+step("F9: the program asks and waits", key("F9"),
+     lambda s: any("Your name?" in line for line in s) and any("document.bas is waiting for input" in line for line in s))
+step("an answer, Return: its end", lambda: (xdotool("type", "--delay", "60", "Ann"), xdotool("key", "Return")),
+     lambda s: "document.bas ended: exit code 0 after " in " ".join(s) and "Last output: Hello Ann." in " ".join(s))
 
 # Orca stopped and started again: the editor is still heard.
 stop_orca(orca)
@@ -151,7 +156,7 @@ stop_orca(orca)
 
 # Orca's own record holds what was heard.
 recorded = debug_spoken()
-for words in ("LET n = 42", "REM Größe der Liste", "vornicbasic ended: 2 lines of output."):
+for words in ("LET n = 42", "REM Größe der Liste", "vornicbasic ended: 2 lines of output.", "document.bas is waiting for input."):
     if words not in recorded:
         failures.append("Orca's debug file does not record %r" % words)
 

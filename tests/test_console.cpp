@@ -85,7 +85,7 @@ private slots:
         // Its prompt shows before it waits, and the window says that it waits.
         QTRY_COMPARE(state(), QStringLiteral("talk.bas is waiting for input"));
         QCOMPARE(output(), QStringLiteral("start\r\nYour name: "));
-        QVERIFY(notice().contains(QStringLiteral("Your name:")) && notice().endsWith(QStringLiteral("waiting for input")));
+        QCOMPARE(notice(), QStringLiteral("start / Your name:"));
         QTest::keyClicks(input(), QStringLiteral("Bob"));
         QTest::keyClick(input(), Qt::Key_Return);
         QTRY_VERIFY(!running());

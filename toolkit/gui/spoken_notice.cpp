@@ -43,5 +43,6 @@ void SpokenNotice::say(const QString& text)
     // Shown anew, so that it is told anew.
     hide();
     setText(text);
+    setToolTip(text);
     show();
 }
