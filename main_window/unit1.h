@@ -153,8 +153,10 @@ private:
 
     // External tools.
     void RunScript();
-    // RunScript's steps once the document is saved.
-    void runSavedScript();
+    // A run of the script: a program running in the console stops first (when the user
+    // agrees), a modified document is saved, and then, when its file exists and an
+    // interpreter is chosen, `run` starts.
+    void runScriptWith(std::function<void(const std::string& document)> run);
     void MakeExecutable();
     // Makes the tool's directory current, runs the command to its end and appends
     // what it printed to the output pane; its places in `document` lead there.
@@ -162,7 +164,6 @@ private:
     // Runs the script in the console: saved first as for RunScript, then the interpreter
     // in conversation with the user (ConsoleRun).
     void RunInConsole();
-    void startConsoleRun();
     // Nothing runs in the console, or the user agreed to stop what runs: true.
     bool askToStopConsoleRun();
     void consoleRunFinished(bool inputHadFocus);

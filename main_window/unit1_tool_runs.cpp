@@ -31,30 +31,35 @@ constexpr std::chrono::milliseconds StopBoxDelay{500};
 
 void TForm1::RunScript()
 {
+    runScriptWith([this](const std::string& document) {
+        RunTool(State.InterpreterPath, scriptCommand(State.InterpreterPath, document), document);
+    });
+}
+
+void TForm1::runScriptWith(std::function<void(const std::string& document)> run)
+{
     if (!askToStopConsoleRun())
         return;
     // A modified document is saved first, and runs once it is: a failed write ends the
     // command there; so does keeping a file another program changed.
+    const auto runSaved = [this, run] {
+        const std::string& document = document_->currentFile();
+        if (!isExistingFile(document))
+            return;
+        if (State.InterpreterPath.empty()) {
+            showInformation(this, "No BASIC interpreter is chosen. Choose one in Options > TembraBASIC paths.");
+            return;
+        }
+        run(document);
+    };
     if (document_->isModified() && !document_->currentFile().empty()) {
-        saveUnderCurrentName([this](bool saved) {
+        saveUnderCurrentName([runSaved](bool saved) {
             if (saved)
-                runSavedScript();
+                runSaved();
         });
         return;
     }
-    runSavedScript();
-}
-
-void TForm1::runSavedScript()
-{
-    const std::string& document = document_->currentFile();
-    if (!isExistingFile(document))
-        return;
-    if (State.InterpreterPath.empty()) {
-        showInformation(this, "No BASIC interpreter is chosen. Choose one in Options > TembraBASIC paths.");
-        return;
-    }
-    RunTool(State.InterpreterPath, scriptCommand(State.InterpreterPath, document), document);
+    runSaved();
 }
 
 void TForm1::MakeExecutable()
@@ -115,35 +120,16 @@ void TForm1::RunTool(const std::string& toolPath, const ToolCommand& command, co
 
 void TForm1::RunInConsole()
 {
-    if (!askToStopConsoleRun())
-        return;
-    // Saved first as for a run; a failed write ends the command there.
-    if (document_->isModified() && !document_->currentFile().empty()) {
-        saveUnderCurrentName([this](bool saved) {
-            if (saved)
-                startConsoleRun();
-        });
-        return;
-    }
-    startConsoleRun();
-}
-
-void TForm1::startConsoleRun()
-{
-    const std::string& document = document_->currentFile();
-    if (!isExistingFile(document))
-        return;
-    if (State.InterpreterPath.empty()) {
-        showInformation(this, "No BASIC interpreter is chosen. Choose one in Options > TembraBASIC paths.");
-        return;
-    }
-    enterToolDirectory(State.InterpreterPath);
-    const QString name = QFileInfo(pathToQt(document)).fileName();
-    consoleRun_ = std::make_unique<ConsoleRun>(scriptCommand(State.InterpreterPath, document), name, document,
-                                               ConsoleRun::Parts{Memo1, consoleRow_, consoleInput_, runState_, notice_,
-                                                                 errorLinks_},
-                                               this);
-    connect(consoleRun_.get(), &ConsoleRun::finished, this, [this](bool inputHadFocus) { consoleRunFinished(inputHadFocus); });
+    runScriptWith([this](const std::string& document) {
+        enterToolDirectory(State.InterpreterPath);
+        const QString name = QFileInfo(pathToQt(document)).fileName();
+        consoleRun_ = std::make_unique<ConsoleRun>(scriptCommand(State.InterpreterPath, document), name, document,
+                                                   ConsoleRun::Parts{Memo1, consoleRow_, consoleInput_, runState_,
+                                                                     notice_, errorLinks_},
+                                                   this);
+        connect(consoleRun_.get(), &ConsoleRun::finished, this,
+                [this](bool inputHadFocus) { consoleRunFinished(inputHadFocus); });
+    });
 }
 
 bool TForm1::askToStopConsoleRun()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <spawn.h>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -24,6 +25,15 @@ struct RunMark {
 private:
     std::string entry_;
 };
+
+struct ToolCommand;
+
+// Starts a tool as a freshly started program expects its signals (none blocked, the
+// usual ones at their defaults), in a process group of its own or, with `ownSession`, a
+// session of its own, with the program's environment and the run's mark; `actions` set
+// up its files. Nothing goes through a shell. 0, or the system's error code.
+int startMarkedTool(pid_t& pid, const ToolCommand& command, const posix_spawn_file_actions_t& actions, RunMark& mark,
+                    bool ownSession);
 
 // A file descriptor that becomes readable when the process ends, where the system has
 // them (Linux 5.3); -1 otherwise.

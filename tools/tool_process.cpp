@@ -88,9 +88,7 @@ ToolProcess::ToolProcess(const ToolCommand& command)
 
     if (startError == 0) {
         posix_spawn_file_actions_t actions;
-        posix_spawnattr_t attributes;
         posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, output.write, STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, errors.write, STDERR_FILENO);
@@ -98,30 +96,11 @@ ToolProcess::ToolProcess(const ToolCommand& command)
         // None of the editor's other files reach the tool.
         posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 #endif
-        // A group of its own, so that stopping ends what the tool started too; signals
-        // as a freshly started program expects them.
-        sigset_t none;
-        sigset_t defaults;
-        sigemptyset(&none);
-        sigemptyset(&defaults);
-        for (int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGHUP, SIGXFSZ})
-            sigaddset(&defaults, signal);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(command.program.c_str()));
-        for (const std::string& argument : command.arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        // The editor's environment, and the run's mark, which whatever the tool starts
+        // A group of its own, so that stopping ends what the tool started too. The
+        // editor's environment, and the run's mark, which whatever the tool starts
         // inherits: Stop finds them by it, also those that left the group.
-        std::vector<char*> environment = mark_.environment();
-        startError = ::posix_spawn(&pid_, command.program.c_str(), &actions, &attributes, argv.data(), environment.data());
+        startError = startMarkedTool(pid_, command, actions, mark_, false);
         posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
     }
     output.closeWrite();
     errors.closeWrite();
