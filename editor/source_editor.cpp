@@ -398,6 +398,8 @@ void SourceEditor::forgetDocument()
     longestLineCache_ = -1;
     columnPoints_ = {};
     clearErrorMarks();
+    backPlaces_.clear();
+    forwardPlaces_.clear();
     setStreamMode();
     SendScintilla(SCI_GOTOPOS, 0);
     SendScintilla(SCI_CHOOSECARETX);

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+class TextReplacer;
+
 // Scintilla's loader interface (its ILoader.h, which QScintilla does not install),
 // declared under Scintilla's own name so that it is the same type as the library's.
 class ILoader;
@@ -163,9 +165,26 @@ public:
     // The first and last lines of the text on screen (lines under which a message shows
     // take more than one row).
     std::pair<long, long> documentLinesOnScreen() const;
-    // The caret to the start of a line (from 1), the line in the middle of the view; the
-    // selection mode stays.
-    void goToLine(long line);
+    // The caret to a line and a column (both from 1; a column past the line's end is
+    // reached through blanks), the line in the middle of the view; the selection mode
+    // stays. The jump is remembered, unless it only shows a line for a moment.
+    void goToLine(long line, long column = 1, bool remember = true);
+
+    // Jumps (to a line, a procedure, an error, the matching bracket, a bookmark) keep
+    // where they came from: back to it, and forward again. False when there is nowhere.
+    void rememberPlace();
+    bool goBack();
+    bool goForward();
+
+    // Replaces every match of `replacer` in [start, end) as one edit, undone at once:
+    // how many. The lines it changes show as modified (trimming stays for typed lines).
+    std::size_t replaceAll(long start, long end, const TextReplacer& replacer);
+    // The bytes [start, end) of the text.
+    std::string_view textRange(long start, long end) const { return rangeBytes(start, end); }
+    // The selection as a range of the text, when it is one (not a column block).
+    std::optional<std::pair<long, long>> selectedRange() const;
+    // Replaces [start, end) with bytes (one edit), the caret after them.
+    void replaceRange(long start, long end, std::string_view bytes);
 
     // Errors a tool reported: a sign in the gutter and the message under the line, until
     // they are cleared (the next run) or the line is edited. Lines from 1.
@@ -345,6 +364,11 @@ private:
     // The error marks by their marker handles (which follow their lines), and what they say.
     std::vector<std::pair<int, std::string>> errorMarks_;
     std::vector<int> editedErrorMarks_; // to be removed once the edit is done
+    // Where jumps came from (back) and went back from (forward), kept up with edits.
+    std::vector<long> backPlaces_;
+    std::vector<long> forwardPlaces_;
+    void movePlaces(long position, long inserted, long removed);
+    void showPlace(long position);
     long longestLineCache_ = -1;
 
     // Columns of points along the last long line asked about.

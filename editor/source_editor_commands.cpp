@@ -360,6 +360,7 @@ void SourceEditor::matchBracket()
     const long caret = caretPlace().position;
     for (long at : {caret, caret - 1}) {
         if (const auto partner = bracketPartner(at)) {
+            rememberPlace();
             selectRange(SelectionMode::Normal, {*partner, 0}, {*partner, 0});
             SendScintilla(SCI_CHOOSECARETX);
             return;
@@ -381,6 +382,7 @@ void SourceEditor::gotoBookmark(int bookmark)
     if (line < 0)
         return;
     const Place target = placeAtColumn(line, bookmarkColumns_[static_cast<std::size_t>(bookmark)]);
+    rememberPlace();
     selectRange(SelectionMode::Normal, target, target);
     SendScintilla(SCI_CHOOSECARETX);
 }

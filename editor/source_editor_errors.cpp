@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The source editor's marks of errors that tools reported, and going to a line.
+// The source editor's marks of errors that tools reported.
 #include "editor/source_editor.h"
 
 #include <QImage>
@@ -55,18 +55,6 @@ std::pair<long, long> SourceEditor::documentLinesOnScreen() const
     const long first = SendScintilla(SCI_DOCLINEFROMVISIBLE, firstRow);
     const long last = std::min(SendScintilla(SCI_DOCLINEFROMVISIBLE, firstRow + rows - 1), SendScintilla(SCI_GETLINECOUNT) - 1);
     return {first, std::max(first, last)};
-}
-
-void SourceEditor::goToLine(long line)
-{
-    const long index = std::clamp(line - 1, 0L, SendScintilla(SCI_GETLINECOUNT) - 1);
-    const long position = SendScintilla(SCI_POSITIONFROMLINE, index);
-    selectRange(SelectionMode::Normal, {position, 0}, {position, 0});
-    // In the middle of the view.
-    const long row = SendScintilla(SCI_VISIBLEFROMDOCLINE, index);
-    SendScintilla(SCI_SETFIRSTVISIBLELINE, std::max(0L, row - SendScintilla(SCI_LINESONSCREEN) / 2));
-    SendScintilla(SCI_CHOOSECARETX);
-    afterInput();
 }
 
 void SourceEditor::markError(long line, const std::string& message)

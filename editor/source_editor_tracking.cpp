@@ -37,6 +37,7 @@ void SourceEditor::onModified(int position, int type, int length)
     const std::uint8_t flags = byUndo ? LineMarks::Modified : LineMarks::Modified | LineMarks::Edited;
     if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) {
         emit aboutToChange();
+        movePlaces(position, type & SC_MOD_BEFOREINSERT ? length : 0, type & SC_MOD_BEFOREDELETE ? length : 0);
         if (!errorMarks_.empty()) {
             const long first = SendScintilla(SCI_LINEFROMPOSITION, position);
             const long last = type & SC_MOD_BEFOREDELETE ? SendScintilla(SCI_LINEFROMPOSITION, position + length) : first;

@@ -126,6 +126,8 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     // Its accessible name is the text it shows ("Line: 3 Column: 7 File: ..."); the
     // status bar around it is the "Status line".
     statusText_->setAccessibleDescription(QStringLiteral("Status line"));
+    // A double click on it goes to a line.
+    statusText_->installEventFilter(this);
     StatusBar1->addWidget(statusText_, 1);
     // Told there when a run ends, for those who do not look at the output pane, and when
     // what the user does has to wait for work on the document: a screen reader speaks it
@@ -262,6 +264,12 @@ void TForm1::createMenus()
     menuUndo = addItem(menuEdit, "menuUndo", QStringLiteral("&Undo"), "undo");
     menuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     menuSearch = addItem(menuEdit, "menuSearch", QStringLiteral("&Search"), "search");
+    menuReplace = addItem(menuEdit, "menuReplace", QStringLiteral("&Replace..."), "replace");
+    menuReplace->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    menuGoToLine = addItem(menuEdit, "menuGoToLine", QStringLiteral("&Go to Line..."), "goto");
+    menuGoToLine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    menuProcedures = addItem(menuEdit, "menuProcedures", QStringLiteral("Proce&dures..."), "procedures");
+    menuProcedures->setShortcut(QKeySequence(Qt::Key_F2));
 
     MenuItem1 = addMenu(bar, "MenuItem1", QStringLiteral("&Project"));
     menuCompile = addItem(MenuItem1, "menuCompile", QStringLiteral("&Make Executable   F7"), "make");
@@ -294,6 +302,7 @@ void TForm1::createEditorPopupMenu()
     popPaste = addItem(PopupMenu1, "popPaste", QStringLiteral("&Paste"), "paste");
     popUndo = addItem(PopupMenu1, "popUndo", QStringLiteral("&Undo"), "undo");
     popSearch = addItem(PopupMenu1, "popSearch", QStringLiteral("&Search"), "search");
+    popReplace = addItem(PopupMenu1, "popReplace", QStringLiteral("&Replace..."), "replace");
     for (QAction* action : PopupMenu1->actions())
         action->setIconVisibleInMenu(true);
 
@@ -342,6 +351,10 @@ void TForm1::connectCommands()
         connectBoth(item, nullptr, operation);
         connectBoth(popItem, nullptr, operation);
     }
+    connectBoth(menuReplace, nullptr, &TForm1::ReplaceText);
+    connectBoth(popReplace, nullptr, &TForm1::ReplaceText);
+    connectBoth(menuGoToLine, nullptr, &TForm1::GoToLine);
+    connectBoth(menuProcedures, nullptr, &TForm1::ShowProcedures);
     connectBoth(menuRunApp, speedRunApp, &TForm1::RunScript);
     connectBoth(menuRunConsole, speedRunConsole, &TForm1::RunInConsole);
     connectBoth(menuCompile, speedCompile, &TForm1::MakeExecutable);

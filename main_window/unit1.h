@@ -150,6 +150,13 @@ private:
     void PasteClipboard();
     void UndoLastEdit();
     void SearchDocument();
+    // Finding one's way: Replace, Go to Line, the procedure list, back and forth along
+    // the jumps.
+    void ReplaceText();
+    void GoToLine();
+    void ShowProcedures();
+    void GoBack();
+    void GoForward();
 
     // External tools.
     void RunScript();
@@ -229,6 +236,9 @@ private:
     QAction* menuPaste = nullptr;
     QAction* menuUndo = nullptr;
     QAction* menuSearch = nullptr;
+    QAction* menuReplace = nullptr;
+    QAction* menuGoToLine = nullptr;
+    QAction* menuProcedures = nullptr;
     QMenu* MenuItem1 = nullptr;
     QAction* menuCompile = nullptr;
     QAction* menuRunApp = nullptr;
@@ -247,6 +257,7 @@ private:
     QAction* popPaste = nullptr;
     QAction* popUndo = nullptr;
     QAction* popSearch = nullptr;
+    QAction* popReplace = nullptr;
 
     // The document and font dialogs, made on first use.
     OnFirstUse<QFileDialog> OpenDialog1{[this] { return makeDocumentOpenDialog(); }};

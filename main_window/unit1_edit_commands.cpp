@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Cut, Copy, Paste, Undo and Search on the source editor.
+// Cut, Copy, Paste, Undo, Search and Replace on the source editor; going to a line, to a
+// procedure, and back and forth along the jumps.
 #include "main_window/unit1.h"
 
 #include "editor/source_editor.h"
 #include "editor/text/text_search.h"
+#include "main_window/go_to_line_dialog.h"
+#include "main_window/procedures_dialog.h"
+#include "main_window/replace_dialog.h"
+#include "toolkit/gui/spoken_notice.h"
 #include "toolkit/native_string.h"
 
 #include <QInputDialog>
@@ -53,4 +58,55 @@ void TForm1::SearchDocument()
     if (match)
         SynMemo1->selectMatch(static_cast<long>(match->first), static_cast<long>(match->second));
     UpdateStatusLine();
+}
+
+void TForm1::ReplaceText()
+{
+    ReplaceDialog dialog(SynMemo1, this);
+    // The selection within a line, else what was searched for last, is offered.
+    std::string offered = SynMemo1->selectedTextForSearch();
+    if (offered.empty() || offered.find_first_of("\r\n") != std::string::npos)
+        offered = State.LastSearchText;
+    dialog.ask(offered);
+    if (!dialog.lastFind().empty())
+        State.LastSearchText = dialog.lastFind();
+    SynMemo1->setFocus();
+    UpdateStatusLine();
+}
+
+void TForm1::GoToLine()
+{
+    GoToLineDialog dialog(this);
+    const auto chosen = dialog.ask(SynMemo1->caretLine(), SynMemo1->lines());
+    SynMemo1->setFocus();
+    if (!chosen)
+        return;
+    SynMemo1->goToLine(chosen->first, chosen->second);
+    notice_->say(QStringLiteral("Line %1").arg(SynMemo1->caretLine()) +
+                 (chosen->second > 1 ? QStringLiteral(", column %1").arg(SynMemo1->caretColumn()) : QString()));
+}
+
+void TForm1::ShowProcedures()
+{
+    ProceduresDialog dialog(SynMemo1, Keywords, this);
+    const auto chosen = dialog.ask();
+    SynMemo1->setFocus();
+    if (chosen)
+        notice_->say(QStringLiteral("Line %1, %2").arg(chosen->line).arg(QString::fromStdString(chosen->title())));
+}
+
+void TForm1::GoBack()
+{
+    if (SynMemo1->goBack())
+        notice_->say(QStringLiteral("Back to line %1").arg(SynMemo1->caretLine()));
+    else
+        notice_->say(QStringLiteral("There is no jump to go back from."));
+}
+
+void TForm1::GoForward()
+{
+    if (SynMemo1->goForward())
+        notice_->say(QStringLiteral("Forward to line %1").arg(SynMemo1->caretLine()));
+    else
+        notice_->say(QStringLiteral("There is no jump to go forward to."));
 }

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
@@ -32,6 +33,8 @@ void TForm1::connectKeyboardRoute()
     // Run in the console, from anywhere in the window (as F5, also while its menu item is
     // disabled: the command looks for itself); along the marked errors.
     shortcut(QKeySequence(Qt::Key_F9), command([this] { RunInConsole(); }));
+    shortcut(QKeySequence(Qt::ALT | Qt::Key_Left), command([this] { GoBack(); }));
+    shortcut(QKeySequence(Qt::ALT | Qt::Key_Right), command([this] { GoForward(); }));
     shortcut(QKeySequence(Qt::Key_F4), [this] { errorLinks_->goToNext(true); });
     shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F4), [this] { errorLinks_->goToNext(false); });
     Memo1->installEventFilter(this);
@@ -75,6 +78,10 @@ void TForm1::focusToolBar(QToolButton* from, int step)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == static_cast<QObject*>(statusText_) && event->type() == QEvent::MouseButtonDblClick) {
+        command([this] { GoToLine(); })();
+        return true;
+    }
     if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -2,10 +2,12 @@
 // The BASIC colouring rules: lines into tokens, keyword files into keywords, and the
 // styles the real editor holds for a coloured line.
 #include "colouring/basic_scanner.h"
+#include "colouring/procedures.h"
 #include "editor/basic_highlighter.h"
 #include "editor/source_editor.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -31,6 +33,13 @@ QStringList describe(const BasicScanner& scanner, const QByteArray& line)
     if (expectedStart != static_cast<std::uint32_t>(line.size()))
         out << QStringLiteral("<short>");
     return out;
+}
+
+// The keyword list that ships with the program.
+std::string readShippedKeywords()
+{
+    QFile file(QStringLiteral(TEMBRA_SOURCE_DIR "/resources/keywords.txt"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
 } // namespace
@@ -116,6 +125,64 @@ private slots:
                 QVERIFY2((tokens.front().kind == TokenKind::Keyword) == isKeyword, text.c_str());
             }
         }
+    }
+
+    // The places a program can be gone to by name, as the procedure list finds them.
+    void proceduresOfPrograms_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QStringList>("found"); // "line:title"
+        QTest::newRow("SUB and FUNCTION") << QByteArray("SUB Draw\n  PRINT 1\nEND SUB\nFUNCTION Area(r)\nEND FUNCTION\n")
+                                          << QStringList{"1:SUB Draw", "4:FUNCTION Area"};
+        QTest::newRow("any case") << QByteArray("sub draw\nFunction area\nStatic Sub s\n")
+                                  << QStringList{"1:SUB draw", "2:FUNCTION area", "3:SUB s"};
+        QTest::newRow("DEF FN") << QByteArray("DEF FNarea(r) = r * r\ndef fn vol(x) = x\n")
+                                << QStringList{"1:DEF FNarea", "2:DEF fnvol"};
+        QTest::newRow("labels") << QByteArray("Start:\nPRINT 1\nagain: GOTO again\nx = 1: y = 2\nloop: REM a keyword, no label\n")
+                                << QStringList{"1:Start:", "3:again:"};
+        QTest::newRow("numbered lines that jumps name")
+            << QByteArray("10 PRINT 1\n20 GOTO 40\n30 GOSUB 10\n40 END\n50 REM\n") << QStringList{"1:10", "4:40"};
+        QTest::newRow("ON GOTO, THEN and ELSE")
+            << QByteArray("10 ON x GOTO 30, 40\n20 IF x THEN 50 ELSE 60\n30 PRINT\n40 END\n50 END\n60 END\n70 END\n")
+            << QStringList{"3:30", "4:40", "5:50", "6:60"};
+        QTest::newRow("strings, comments, remarks")
+            << QByteArray("PRINT \"SUB Fake\"\n' SUB Commented\nREM SUB Remarked\nx = 1 ' GOTO 10\n10 PRINT \"GOTO 10\"\n"
+                          "// FUNCTION f\n")
+            << QStringList{};
+        QTest::newRow("declarations and ends") << QByteArray("DECLARE SUB Draw\nEND SUB\nEXIT FUNCTION\nCALL Draw\n")
+                                               << QStringList{};
+        QTest::newRow("line ends of every kind") << QByteArray("SUB a\r\nSUB b\rSUB c\n\nSUB d") << QStringList{"1:SUB a", "2:SUB b", "3:SUB c", "5:SUB d"};
+    }
+    void proceduresOfPrograms()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(QStringList, found);
+        const KeywordList keywords = KeywordList::fromFileBytes(readShippedKeywords());
+        const auto titles = [](const std::vector<Procedure>& procedures) {
+            QStringList out;
+            for (const Procedure& procedure : procedures)
+                out << QString::number(procedure.line) + ':' + QString::fromStdString(procedure.title());
+            return out;
+        };
+        ProcedureScan whole(keywords);
+        whole.feed(program.toStdString());
+        QCOMPARE(titles(whole.found()), found);
+        // A line at a time: the same.
+        ProcedureScan lines(keywords);
+        for (qsizetype at = 0; at < program.size();) {
+            qsizetype end = at;
+            while (end < program.size() && program[end] != '\n' && program[end] != '\r')
+                ++end;
+            if (end < program.size())
+                end += program[end] == '\r' && end + 1 < program.size() && program[end + 1] == '\n' ? 2 : 1;
+            lines.feed(std::string_view(program.constData() + at, static_cast<std::size_t>(end - at)));
+            at = end;
+        }
+        QCOMPARE(titles(lines.found()), found);
+        // Words that the keyword list does not hold are names.
+        ProcedureScan other(KeywordList::fromFileBytes("PRINT\nGOTO\n"));
+        other.feed("SUB Draw\n");
+        QCOMPARE(titles(other.found()), QStringList());
     }
 
     void keywordFiles_data()

@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "colouring/keyword_list.h"
 #include "editor/text/line_marks.h"
+#include "editor/text/text_replace.h"
 #include "editor/text/text_rules.h"
 #include "main_window/status_line.h"
 #include "toolkit/atomic_file.h"
@@ -232,6 +233,63 @@ private slots:
         QCOMPARE(errorMessageIn("---Error: index 1 (=10) out of range"), std::optional<std::string>("index 1 (=10) out of range"));
         QCOMPARE(errorMessageIn("---Warning: odd  \r\n"), std::optional<std::string>("odd"));
         QVERIFY(!errorMessageIn("   print x(10)"));
+    }
+
+    // Replace All by every kind of query; the text outside the first and last matches
+    // stays as it is.
+    void replacingText_data()
+    {
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("options"); // c: match case, w: whole word, r: regular expression
+        QTest::addColumn<QString>("expected"); // "!" and the error's start when the query is refused
+        QTest::addColumn<int>("count");
+        // A letter beyond ASCII goes on with a name: "a\xc3\xa4" is one.
+        QTest::newRow("a name, any case") << "a" << "count" << "w"
+                                          << "Let count = a$ + count + ab\nPRINT count, a$ ' a\xc3\xa4\n" << 3;
+        QTest::newRow("a name, its case") << "a" << "n" << "cw" << "Let n = a$ + A + ab\nPRINT A, a$ ' a\xc3\xa4\n" << 1;
+        QTest::newRow("a name with its sign") << "A$" << "B$" << "w" << "Let a = B$ + A + ab\nPRINT A, B$ ' a\xc3\xa4\n" << 2;
+        QTest::newRow("inside words") << "a" << "_" << "c" << "Let _ = _$ + A + _b\nPRINT A, _$ ' _\xc3\xa4\n" << 5;
+        QTest::newRow("letters beyond ASCII, any case") << "\xc3\x84" << "ae" << "" << "Let a = a$ + A + ab\nPRINT A, a$ ' aae\n" << 1;
+        QTest::newRow("a group") << "PRINT (\\w+)" << "SHOW \\1!" << "cr" << "Let a = a$ + A + ab\nSHOW A!, a$ ' a\xc3\xa4\n" << 1;
+        QTest::newRow("each line's start") << "^(\\w+)" << "[\\1]" << "r" << "[Let] a = a$ + A + ab\n[PRINT] A, a$ ' a\xc3\xa4\n" << 2;
+        QTest::newRow("escapes") << "\\+ A" << "\\\\\\t" << "rc" << "Let a = a$ \\\t + ab\nPRINT A, a$ ' a\xc3\xa4\n" << 1;
+        QTest::newRow("no match") << "zzz" << "y" << "" << "Let a = a$ + A + ab\nPRINT A, a$ ' a\xc3\xa4\n" << 0;
+        QTest::newRow("nothing to find") << "" << "y" << "" << "!There is nothing to find" << 0;
+        QTest::newRow("a broken expression") << "(a" << "y" << "r" << "!The regular expression is not valid" << 0;
+    }
+    void replacingText()
+    {
+        QFETCH(QString, find);
+        QFETCH(QString, replacement);
+        QFETCH(QString, options);
+        QFETCH(QString, expected);
+        QFETCH(int, count);
+        const std::string text = "Let a = a$ + A + ab\nPRINT A, a$ ' a\xc3\xa4\n";
+        const TextReplacer replacer(ReplaceQuery{find.toStdString(), replacement.toStdString(), options.contains('c'),
+                                                 options.contains('w'), options.contains('r')});
+        if (expected.startsWith('!')) {
+            QVERIFY2(QString::fromStdString(replacer.error()).startsWith(expected.mid(1)), replacer.error().c_str());
+            QVERIFY(!replacer.find(text, 0));
+            return;
+        }
+        QVERIFY(replacer.error().empty());
+        const TextReplacer::All all = replacer.replaceAll(text);
+        QCOMPARE(static_cast<int>(all.count), count);
+        QCOMPARE(all.matchStarts.size(), all.count);
+        const std::string result = count == 0 ? text : text.substr(0, all.start) + all.replaced + text.substr(all.end);
+        QCOMPARE(QString::fromStdString(result), expected);
+        // One at a time gives the same.
+        std::string stepped = text;
+        std::size_t from = 0;
+        int steps = 0;
+        while (const auto match = replacer.find(stepped, from)) {
+            stepped.replace(match->start, match->end - match->start, match->replacement);
+            from = match->start + match->replacement.size();
+            ++steps;
+        }
+        QCOMPARE(steps, count);
+        QCOMPARE(QString::fromStdString(stepped), expected);
     }
 
     void errorBoxText_data()

@@ -110,7 +110,8 @@ private slots:
         } expected[] = {
             // The captions, with the letter of each mnemonic marked by '&'.
             {"menuFile", "&File", {"menuNew|&New||1", "menuLoad|&Open||1", "menuFastSave|&Save||1", "menuSave|Save &as ...||1", "menuQuit|&Quit||1"}},
-            {"menuEdit", "&Edit", {"menuCut|Cu&t|Ctrl+X|1", "menuCopy|&Copy|Ctrl+C|1", "menuPaste|&Paste|Ctrl+V|1", "menuUndo|&Undo|Ctrl+Z|1", "menuSearch|&Search||1"}},
+            {"menuEdit", "&Edit", {"menuCut|Cu&t|Ctrl+X|1", "menuCopy|&Copy|Ctrl+C|1", "menuPaste|&Paste|Ctrl+V|1", "menuUndo|&Undo|Ctrl+Z|1", "menuSearch|&Search||1",
+                                   "menuReplace|&Replace...|Ctrl+H|1", "menuGoToLine|&Go to Line...|Ctrl+G|1", "menuProcedures|Proce&dures...|F2|1"}},
             {"MenuItem1", "&Project", {"menuCompile|&Make Executable   F7||0", "menuRunApp|&Execute Script       F5||0",
                                         "menuRunConsole|Run in &Console      F9||0"}},
             {"Options", "&Options", {"menuOptions|TembraBASIC &paths||1", "menuFont|IDE &font||1", "menuColor|&Color options||1"}},
@@ -142,7 +143,8 @@ private slots:
             QVERIFY(action->shortcut().isEmpty());
             QVERIFY(!action->icon().isNull());
         }
-        QCOMPARE(popup, (QStringList{"popCut|Cu&t", "popCopy|&Copy", "popPaste|&Paste", "popUndo|&Undo", "popSearch|&Search"}));
+        QCOMPARE(popup, (QStringList{"popCut|Cu&t", "popCopy|&Copy", "popPaste|&Paste", "popUndo|&Undo", "popSearch|&Search",
+                                     "popReplace|&Replace..."}));
     }
 
     // Every command is reached from the keyboard: F10 and the menus' mnemonics open the

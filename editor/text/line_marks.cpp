@@ -103,3 +103,15 @@ std::vector<std::pair<long, std::uint8_t>> LineMarks::range(long first, long las
     const auto end = std::lower_bound(begin, marks_.end(), last + 1, lineLess);
     return {begin, end};
 }
+
+void LineMarks::replaceRange(long first, long last, const std::vector<std::pair<long, std::uint8_t>>& marks)
+{
+    const auto begin = std::lower_bound(marks_.begin(), marks_.end(), first, lineLess);
+    const auto end = std::lower_bound(begin, marks_.end(), last + 1, lineLess);
+    const auto at = marks_.erase(begin, end);
+    std::vector<std::pair<long, std::uint8_t>> kept;
+    for (const auto& mark : marks)
+        if (mark.second != 0 && mark.first >= first && mark.first <= last)
+            kept.push_back(mark);
+    marks_.insert(at, kept.begin(), kept.end());
+}

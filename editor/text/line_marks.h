@@ -38,6 +38,9 @@ public:
     std::vector<long> linesWith(std::uint8_t flags) const;
     // The lines with any flag in [first, last], with their flags.
     std::vector<std::pair<long, std::uint8_t>> range(long first, long last) const;
+    // The flags of the lines in [first, last] become those given (in order, within the
+    // range): every other line there has none.
+    void replaceRange(long first, long last, const std::vector<std::pair<long, std::uint8_t>>& marks);
 
 private:
     std::vector<std::pair<long, std::uint8_t>>::iterator find(long line);

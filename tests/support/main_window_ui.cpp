@@ -63,6 +63,9 @@ MainWindowUi ui(const QWidget& w)
         action(w, "menuPaste"),
         action(w, "menuUndo"),
         action(w, "menuSearch"),
+        action(w, "menuReplace"),
+        action(w, "menuGoToLine"),
+        action(w, "menuProcedures"),
         named<QMenu>(w, "MenuItem1"),
         action(w, "menuCompile"),
         action(w, "menuRunApp"),
@@ -78,6 +81,7 @@ MainWindowUi ui(const QWidget& w)
         action(w, "popPaste"),
         action(w, "popUndo"),
         action(w, "popSearch"),
+        action(w, "popReplace"),
         named<Document>(w, "document"),
     };
 }

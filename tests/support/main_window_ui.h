@@ -44,6 +44,9 @@ struct MainWindowUi {
     QAction* menuPaste;
     QAction* menuUndo;
     QAction* menuSearch;
+    QAction* menuReplace;
+    QAction* menuGoToLine;
+    QAction* menuProcedures;
     QMenu* MenuItem1;
     QAction* menuCompile;
     QAction* menuRunApp;
@@ -59,6 +62,7 @@ struct MainWindowUi {
     QAction* popPaste;
     QAction* popUndo;
     QAction* popSearch;
+    QAction* popReplace;
     Document* document;
 
     // The status line's text.

@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "colouring/procedures.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+struct Word {
+    std::string_view text;
+    TokenKind kind;
+};
+
+bool isWord(const Word& word, std::string_view upper)
+{
+    if (word.kind != TokenKind::Keyword || word.text.size() != upper.size())
+        return false;
+    for (std::size_t i = 0; i < upper.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(word.text[i])) != upper[i])
+            return false;
+    return true;
+}
+
+bool isName(const Word& word)
+{
+    return word.kind == TokenKind::Identifier || word.kind == TokenKind::Variable;
+}
+
+} // namespace
+
+std::string Procedure::title() const
+{
+    switch (kind) {
+    case Kind::Sub:
+        return "SUB " + name;
+    case Kind::Function:
+        return "FUNCTION " + name;
+    case Kind::DefFn:
+        return "DEF " + name;
+    case Kind::Label:
+        return name + ":";
+    case Kind::LineNumber:
+        break;
+    }
+    return name;
+}
+
+void ProcedureScan::feed(std::string_view lines)
+{
+    while (!lines.empty()) {
+        std::size_t end = lines.find_first_of("\r\n");
+        if (end == std::string_view::npos)
+            end = lines.size();
+        line(lines.substr(0, end));
+        ++nextLine_;
+        if (end < lines.size() && lines[end] == '\r' && end + 1 < lines.size() && lines[end + 1] == '\n')
+            ++end;
+        lines.remove_prefix(std::min(end + 1, lines.size()));
+    }
+}
+
+std::vector<Procedure> ProcedureScan::takeFound()
+{
+    std::vector<Procedure> news(found_.begin() + static_cast<std::ptrdiff_t>(taken_), found_.end());
+    taken_ = found_.size();
+    return news;
+}
+
+std::vector<Procedure> ProcedureScan::found() const
+{
+    std::vector<Procedure> ordered = found_;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Procedure& a, const Procedure& b) { return a.line < b.line; });
+    return ordered;
+}
+
+void ProcedureScan::target(const std::string& number)
+{
+    if (!targets_.insert(number).second)
+        return;
+    if (const auto numbered = numbered_.find(number); numbered != numbered_.end()) {
+        found_.push_back({Procedure::Kind::LineNumber, number, numbered->second});
+    }
+}
+
+void ProcedureScan::line(std::string_view text)
+{
+    // The words of the line, without blanks, strings' insides and comments.
+    std::vector<Word> words;
+    scanner_.scan(text, [&](std::uint32_t start, std::uint32_t length, TokenKind kind) {
+        if (kind == TokenKind::Space || kind == TokenKind::Comment)
+            return;
+        const std::string_view token = text.substr(start, length);
+        // A symbol run (": ", ", ") counts by its first character.
+        words.push_back({kind == TokenKind::Symbol ? token.substr(0, 1) : token, kind});
+    });
+    // REM and what follows it is a remark.
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (isWord(words[i], "REM")) {
+            words.resize(i);
+            break;
+        }
+    if (words.empty())
+        return;
+    std::size_t at = 0;
+    // A line number first.
+    if (words[0].kind == TokenKind::Number) {
+        const std::string number(words[0].text);
+        if (numbered_.emplace(number, nextLine_).second && targets_.count(number)) {
+            found_.push_back({Procedure::Kind::LineNumber, number, nextLine_});
+        }
+        at = 1;
+    }
+    if (at < words.size()) {
+        const Word& first = words[at];
+        const Word* next = at + 1 < words.size() ? &words[at + 1] : nullptr;
+        // A definition: SUB or FUNCTION and its name (not after END, EXIT or DECLARE);
+        // DEF and FN with the name, apart or together.
+        std::size_t word = at;
+        while (word + 1 < words.size() && words[word].kind == TokenKind::Keyword &&
+               !isWord(words[word], "SUB") && !isWord(words[word], "FUNCTION") && !isWord(words[word], "DEF") &&
+               !isWord(words[word], "END") && !isWord(words[word], "EXIT") && !isWord(words[word], "DECLARE"))
+            ++word; // STATIC SUB, PUBLIC FUNCTION, ...
+        const Word& defining = words[word];
+        const Word* name = word + 1 < words.size() ? &words[word + 1] : nullptr;
+        if ((isWord(defining, "SUB") || isWord(defining, "FUNCTION")) && name && isName(*name)) {
+            found_.push_back({isWord(defining, "SUB") ? Procedure::Kind::Sub : Procedure::Kind::Function,
+                              std::string(name->text), nextLine_});
+        } else if (isWord(defining, "DEF") && name && isName(*name)) {
+            std::string fn(name->text);
+            const bool apart = fn.size() == 2 && std::toupper(static_cast<unsigned char>(fn[0])) == 'F' &&
+                               std::toupper(static_cast<unsigned char>(fn[1])) == 'N';
+            if (apart && word + 2 < words.size() && isName(words[word + 2]))
+                fn += std::string(words[word + 2].text);
+            if (fn.size() > 2 && (fn[0] == 'F' || fn[0] == 'f') && (fn[1] == 'N' || fn[1] == 'n'))
+                found_.push_back({Procedure::Kind::DefFn, fn, nextLine_});
+        } else if (isName(first) && next && next->kind == TokenKind::Symbol && next->text == ":") {
+            found_.push_back({Procedure::Kind::Label, std::string(first.text), nextLine_});
+        }
+    }
+    // The numbers that jumps name: GOTO and GOSUB with a list of them, THEN and ELSE with one.
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        if (isWord(words[i], "GOTO") || isWord(words[i], "GOSUB")) {
+            for (std::size_t j = i + 1; j < words.size() && words[j].kind == TokenKind::Number; j += 2) {
+                target(std::string(words[j].text));
+                if (j + 1 >= words.size() || words[j + 1].text != ",")
+                    break;
+            }
+        } else if ((isWord(words[i], "THEN") || isWord(words[i], "ELSE")) && words[i + 1].kind == TokenKind::Number) {
+            target(std::string(words[i + 1].text));
+        }
+    }
+}

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "colouring/basic_scanner.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+// A place in a program to go to by its name.
+struct Procedure {
+    enum class Kind { Sub, Function, DefFn, Label, LineNumber };
+    Kind kind;
+    std::string name;
+    long line; // counted from 1
+
+    // As a list shows it: "SUB Draw", "FUNCTION Area", "DEF FNarea", "Start:", "100".
+    std::string title() const;
+    bool operator==(const Procedure&) const = default;
+};
+
+// Finds the procedures of a BASIC program: SUB, FUNCTION and DEF FN definitions, labels
+// (a name and a colon that begin a line) and the numbered lines that a GOTO or GOSUB (or
+// a THEN or ELSE before a number) names. Words are read as the colouring reads them: a
+// definition's word counts when the keyword list holds it, in any case, and nothing in a
+// string or a comment counts. Fed whole lines a piece at a time (a 1 GiB program need
+// not be read at once); what it found comes in the program's order.
+class ProcedureScan {
+public:
+    explicit ProcedureScan(const KeywordList& keywords) : scanner_(keywords) {}
+
+    // The next lines of the program, whole (the last may lack its line end at the end
+    // of the text).
+    void feed(std::string_view lines);
+    // What was found so far, in the program's order.
+    std::vector<Procedure> found() const;
+    // What was found since the last call (a numbered line may come after later lines,
+    // once a jump names it).
+    std::vector<Procedure> takeFound();
+
+private:
+    void line(std::string_view text);
+    void target(const std::string& number);
+
+    BasicScanner scanner_;
+    long nextLine_ = 1;
+    std::vector<Procedure> found_;
+    std::size_t taken_ = 0; // of found_, which keeps the order found
+    std::unordered_map<std::string, long> numbered_; // a line number, and the line it begins
+    std::unordered_set<std::string> targets_;        // numbers that jumps name
+};

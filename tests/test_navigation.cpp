@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Finding one's way in a program through the real window: Go to Line, the procedure
+// list, back and forth along the jumps, Replace and Replace All.
+#include "app/editor_windows.h"
+#include "editor/source_editor.h"
+#include "main_window/unit1.h"
+#include "main_window_ui.h"
+#include "modal_answerer.h"
+#include "sandbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// 30 lines: procedures, labels, numbered lines, and the names Replace works on.
+const QByteArray Program = "' A program to find one's way in\n"  // 1
+                           "DECLARE SUB Draw\n"                   // 2
+                           "total = 0: Total$ = \"total\"\n"      // 3
+                           "GOSUB 100\n"                          // 4
+                           "Start:\n"                             // 5
+                           "FOR i = 1 TO 3: total = total + i: NEXT i\n" // 6
+                           "PRINT total, Total$, subtotal\n"      // 7
+                           "GOTO Start\n"                         // 8
+                           "SUB Draw\n"                           // 9
+                           "  PRINT \"SUB Fake\"\n"               // 10
+                           "END SUB\n"                            // 11
+                           "FUNCTION Area(r)\n"                   // 12
+                           "  Area = r * r\n"                     // 13
+                           "END FUNCTION\n"                       // 14
+                           "DEF FNtwice(x) = 2 * x\n"             // 15
+                           "100 PRINT \"in 100\"\n"               // 16
+                           "110 RETURN\n"                         // 17
+                           "Finish:\n"                            // 18
+                           "' 19\n' 20\n' 21\n' 22\n' 23\n' 24\n' 25\n' 26\n' 27\n' 28\n' 29\n' 30";
+
+} // namespace
+
+class TestNavigation : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Sandbox> sandbox_;
+    std::unique_ptr<EditorWindows> windows_;
+    TForm1& form() { return *windows_->form1; }
+    SourceEditor* editor() { return ui(form()).SynMemo1; }
+    QString notice() { return form().findChild<QLabel*>(QStringLiteral("notice"))->text(); }
+    QByteArray text() { return QByteArray::fromStdString(editor()->textBytes()); }
+
+    std::string start(const QByteArray& program = Program)
+    {
+        sandbox_ = std::make_unique<Sandbox>();
+        sandbox_->installShippedKeywords();
+        const std::string path = sandbox_->writeFile("home/way.bas", program);
+        windows_ = std::make_unique<EditorWindows>(sandbox_->environment({path}));
+        form().show();
+        if (!QTest::qWaitForWindowExposed(&form()) || !waitUntilIdle(form()))
+            qFatal("the editor did not start");
+        editor()->setFocus();
+        return path;
+    }
+
+    // Answers the next Go to Line box with these entries in turn; what it said to each.
+    static void answerGoToLine(ModalAnswerer& answerer, const QStringList& entries, QStringList* said)
+    {
+        answerer.then([entries, said](QWidget* box) {
+            auto* field = box->findChild<QLineEdit*>(QStringLiteral("goToLineField"));
+            for (const QString& entry : entries) {
+                field->setText(entry);
+                QTest::keyClick(field, Qt::Key_Return);
+                if (!box->isVisible())
+                    return;
+                *said << box->findChild<QLabel*>(QStringLiteral("goToLineMessage"))->text();
+            }
+            static_cast<QDialog*>(box)->reject();
+        });
+    }
+
+private slots:
+    void cleanup()
+    {
+        windows_.reset();
+        sandbox_.reset();
+    }
+
+    // Ctrl+G: a line, a line and a column, and what is not a line of the document, which
+    // is told in the box while it stays open.
+    void goToLine_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<int>("line"); // 0: cancelled
+        QTest::addColumn<int>("column");
+        QTest::newRow("a line") << QStringList{"12"} << QStringList{} << 12 << 1;
+        QTest::newRow("a line and a column") << QStringList{"7:5"} << QStringList{} << 7 << 5;
+        QTest::newRow("past the end, then a line")
+            << QStringList{"31", "30"} << QStringList{"There is no line 31: the document has 30 lines."} << 30 << 1;
+        QTest::newRow("no number, line 0, cancelled")
+            << QStringList{"abc", "0", "3:x"}
+            << QStringList{"Type a line number, or a line and a column such as 120:8.",
+                           "Type a line number, or a line and a column such as 120:8.",
+                           "Type a line number, or a line and a column such as 120:8."}
+            << 0 << 0;
+    }
+    void goToLine()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, said);
+        QFETCH(int, line);
+        QFETCH(int, column);
+        start();
+        QTest::keyClick(editor(), Qt::Key_Down);
+        QTest::keyClick(editor(), Qt::Key_Right);
+        // The selection mode is kept.
+        QTest::keyClick(editor(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        ModalAnswerer answerer;
+        QStringList heard;
+        answerGoToLine(answerer, entries, &heard);
+        QTest::keyClick(editor(), Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(answerer.seen.front().title, QStringLiteral("Go to Line"));
+        QCOMPARE(heard, said);
+        QCOMPARE(form().focusWidget(), editor());
+        QCOMPARE(editor()->defaultSelectionMode(), SourceEditor::SelectionMode::Column);
+        if (line == 0) {
+            QCOMPARE(editor()->caretLine(), 2L);
+            QCOMPARE(editor()->caretColumn(), 2L);
+            return;
+        }
+        QCOMPARE(editor()->caretLine(), long(line));
+        QCOMPARE(editor()->caretColumn(), long(column));
+        QCOMPARE(notice(), column > 1 ? QStringLiteral("Line %1, column %2").arg(line).arg(column) : QStringLiteral("Line %1").arg(line));
+        // Alt+Left goes back to where the jump came from, Alt+Right there again.
+        form().activateWindow(); // as the window system does once a box is gone
+        QVERIFY(QTest::qWaitForWindowActive(&form()));
+        QTest::keyClick(editor(), Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(editor()->caretLine(), 2L);
+        QCOMPARE(notice(), QStringLiteral("Back to line 2"));
+        QTest::keyClick(editor(), Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(editor()->caretLine(), long(line));
+        QTest::keyClick(editor(), Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(notice(), QStringLiteral("There is no jump to go forward to."));
+    }
+
+    // A double click on the status line opens the same box.
+    void statusLineLeadsToGoToLine()
+    {
+        start();
+        ModalAnswerer answerer;
+        QStringList heard;
+        answerGoToLine(answerer, {"9"}, &heard);
+        QTest::mouseDClick(form().findChild<QLabel*>(QStringLiteral("StatusBar1Text")), Qt::LeftButton);
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(editor()->caretLine(), 9L);
+    }
+
+    // F2: the procedures in the program's order, narrowed as one types; Enter goes to
+    // one, Escape back to where the caret was; the jump is one to go back from.
+    void procedures()
+    {
+        start();
+        editor()->goToLine(7, 3, false);
+        QStringList rows;
+        QStringList narrowed;
+        auto answerer = std::make_unique<ModalAnswerer>();
+        answerer->then([&](QWidget* box) {
+            auto* list = box->findChild<QListWidget*>(QStringLiteral("proceduresList"));
+            for (int row = 0; row < list->count(); ++row)
+                rows << list->item(row)->text();
+            QTest::keyClicks(box->findChild<QLineEdit*>(QStringLiteral("proceduresFilter")), QStringLiteral("ar"));
+            for (int row = 0; row < list->count(); ++row)
+                if (!list->isRowHidden(row))
+                    narrowed << list->item(row)->text();
+            QTest::keyClick(box->findChild<QLineEdit*>(QStringLiteral("proceduresFilter")), Qt::Key_Return);
+        });
+        QTest::keyClick(editor(), Qt::Key_F2);
+        QVERIFY(answerer->waitUntilAnswered());
+        answerer.reset();
+        QCOMPARE(rows, (QStringList{"Start:\tline 5", "SUB Draw\tline 9", "FUNCTION Area\tline 12", "DEF FNtwice\tline 15",
+                                    "100\tline 16", "Finish:\tline 18"}));
+        QCOMPARE(narrowed, (QStringList{"Start:\tline 5", "FUNCTION Area\tline 12"}));
+        QCOMPARE(editor()->caretLine(), 5L);
+        QCOMPARE(notice(), QStringLiteral("Line 5, Start:"));
+        QCOMPARE(form().focusWidget(), editor());
+        form().activateWindow(); // as the window system does once a box is gone
+        QVERIFY(QTest::qWaitForWindowActive(&form()));
+        QTest::keyClick(editor(), Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(editor()->caretLine(), 7L);
+        QCOMPARE(editor()->caretColumn(), 3L);
+
+        // Down shows the next one; Escape gives it up.
+        ModalAnswerer givingUp;
+        long shown = 0;
+        givingUp.then([&](QWidget* box) {
+            QTest::keyClick(box->findChild<QLineEdit*>(QStringLiteral("proceduresFilter")), Qt::Key_Down);
+            shown = editor()->caretLine();
+            QTest::keyClick(box->findChild<QLineEdit*>(QStringLiteral("proceduresFilter")), Qt::Key_Escape);
+        });
+        form().activateWindow(); // as the window system does once a box is gone
+        QVERIFY(QTest::qWaitForWindowActive(&form()));
+        QTest::keyClick(editor(), Qt::Key_F2);
+        QVERIFY(givingUp.waitUntilAnswered());
+        QCOMPARE(shown, 9L);
+        QCOMPARE(editor()->caretLine(), 7L);
+        QCOMPARE(editor()->caretColumn(), 3L);
+    }
+
+    // Replace All, whole words in their case: one edit, one Undo takes it back byte for
+    // byte; the change bars show the lines it changed, and only those.
+    void replaceAllAndUndo_data()
+    {
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("options"); // c, w, r
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QList<int>>("changedLines");
+        QTest::newRow("whole word, its case") << "total" << "sum" << "cw" << "5 matches replaced." << QList<int>{3, 6, 7};
+        QTest::newRow("a group") << "(\\w+) = r \\* r" << "\\1 = r ^ 2" << "r" << "1 match replaced." << QList<int>{13};
+    }
+    void replaceAllAndUndo()
+    {
+        QFETCH(QString, find);
+        QFETCH(QString, replacement);
+        QFETCH(QString, options);
+        QFETCH(QString, result);
+        QFETCH(QList<int>, changedLines);
+        start();
+        const QByteArray original = text();
+        QString said;
+        ModalAnswerer answerer;
+        answerer.then([&](QWidget* box) {
+            box->findChild<QLineEdit*>(QStringLiteral("replaceFind"))->setText(find);
+            box->findChild<QLineEdit*>(QStringLiteral("replaceWith"))->setText(replacement);
+            box->findChild<QCheckBox*>(QStringLiteral("matchCase"))->setChecked(options.contains('c'));
+            box->findChild<QCheckBox*>(QStringLiteral("wholeWord"))->setChecked(options.contains('w'));
+            box->findChild<QCheckBox*>(QStringLiteral("regularExpression"))->setChecked(options.contains('r'));
+            box->findChild<QPushButton*>(QStringLiteral("replaceAllButton"))->click();
+            said = box->findChild<QLabel*>(QStringLiteral("replaceResult"))->text();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        ui(form()).menuReplace->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(said, result);
+        QCOMPARE(form().focusWidget(), editor());
+        if (options.contains('w')) {
+            QCOMPARE(text(), QByteArray(original).replace("total = 0: Total$ = \"total\"", "sum = 0: Total$ = \"sum\"")
+                                 .replace("total = total + i", "sum = sum + i")
+                                 .replace("PRINT total,", "PRINT sum,"));
+        } else {
+            QCOMPARE(text(), QByteArray(original).replace("Area = r * r", "Area = r ^ 2"));
+        }
+        for (int line = 1; line <= 30; ++line)
+            QCOMPARE(editor()->lineChange(line - 1) == SourceEditor::LineChange::Modified, changedLines.contains(line));
+        // One Undo.
+        QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(text(), original);
+        QVERIFY(!editor()->isModified());
+    }
+
+    // Replace: the first press finds, the next replace the found one and find the next.
+    void replaceOneAtATime()
+    {
+        start();
+        QStringList said;
+        ModalAnswerer answerer;
+        answerer.then([&](QWidget* box) {
+            box->findChild<QLineEdit*>(QStringLiteral("replaceFind"))->setText(QStringLiteral("Area"));
+            box->findChild<QLineEdit*>(QStringLiteral("replaceWith"))->setText(QStringLiteral("Square"));
+            auto* replace = box->findChild<QPushButton*>(QStringLiteral("replaceButton"));
+            for (int press = 0; press < 4; ++press) {
+                replace->click();
+                said << box->findChild<QLabel*>(QStringLiteral("replaceResult"))->text();
+            }
+            static_cast<QDialog*>(box)->reject();
+        });
+        ui(form()).popReplace->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(said, (QStringList{"Found at line 12.", "Found at line 13.", "Replaced; no more matches.", "Not found."}));
+        QVERIFY(text().contains("FUNCTION Square(r)\n  Square = r * r\nEND FUNCTION"));
+    }
+};
+
+QTEST_MAIN(TestNavigation)
+#include "test_navigation.moc"
