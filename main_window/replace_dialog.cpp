@@ -89,7 +89,6 @@ bool ReplaceDialog::selectNext()
     }
     if (!match)
         return false;
-    editor_->rememberPlace();
     editor_->selectMatch(static_cast<long>(match->start), static_cast<long>(match->end));
     result_->say(QStringLiteral("Found at line %1%2.")
                      .arg(editor_->caretLine())
