@@ -175,7 +175,13 @@ private slots:
             QTest::keyClick(input(), Qt::Key_C, Qt::ControlModifier);
         else
             QTest::keyClick(input(), Qt::Key_F5); // answered Yes: stopped, then run as F5 runs
-        QTRY_VERIFY_WITH_TIMEOUT(!running(), 500);
+        // Stop ends it before it returns; yabasic takes a moment to end itself on Ctrl+C.
+        if (how == QLatin1String("Ctrl+C"))
+            QTRY_VERIFY_WITH_TIMEOUT(!running(), 5000);
+        else
+            QVERIFY(!running());
+        if (how == QLatin1String("Stop") || how == QLatin1String("Escape"))
+            QVERIFY(clock.elapsed() < 500);
         QVERIFY(answerer.waitUntilAnswered());
         if (how == QLatin1String("F5")) {
             QCOMPARE(answerer.seen.size(), 2);
