@@ -368,6 +368,8 @@ private:
     std::vector<long> backPlaces_;
     std::vector<long> forwardPlaces_;
     void movePlaces(long position, long inserted, long removed);
+    // To the last place of `from`, the caret's going onto `to`.
+    bool walkPlaces(std::vector<long>& from, std::vector<long>& to);
     void showPlace(long position);
     long longestLineCache_ = -1;
 

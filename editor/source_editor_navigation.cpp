@@ -51,22 +51,21 @@ void SourceEditor::showPlace(long position)
 
 bool SourceEditor::goBack()
 {
-    if (backPlaces_.empty())
-        return false;
-    forwardPlaces_.push_back(caretPlace().position);
-    const long position = backPlaces_.back();
-    backPlaces_.pop_back();
-    showPlace(position);
-    return true;
+    return walkPlaces(backPlaces_, forwardPlaces_);
 }
 
 bool SourceEditor::goForward()
 {
-    if (forwardPlaces_.empty())
+    return walkPlaces(forwardPlaces_, backPlaces_);
+}
+
+bool SourceEditor::walkPlaces(std::vector<long>& from, std::vector<long>& to)
+{
+    if (from.empty())
         return false;
-    backPlaces_.push_back(caretPlace().position);
-    const long position = forwardPlaces_.back();
-    forwardPlaces_.pop_back();
+    to.push_back(caretPlace().position);
+    const long position = from.back();
+    from.pop_back();
     showPlace(position);
     return true;
 }

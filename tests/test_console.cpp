@@ -49,8 +49,7 @@ class TestConsole : public QObject {
     {
         const std::string path = sandbox_->writeFile(std::string("home/") + name, program);
         windows_ = std::make_unique<EditorWindows>(sandbox_->environment({path}));
-        form().show();
-        if (!QTest::qWaitForWindowExposed(&form()) || !waitUntilIdle(form()))
+        if (!showWhenReady(form()))
             qFatal("the editor did not start");
         form().setToolPath(TForm1::Tool::Interpreter, Yabasic);
         pane()->clearText();

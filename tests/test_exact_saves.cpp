@@ -105,8 +105,7 @@ class TestExactSaves : public QObject {
     {
         const std::string path = sandbox_->writeFile("home/doc.bas", bytes);
         windows_ = std::make_unique<EditorWindows>(sandbox_->environment({path}));
-        form().show();
-        if (!QTest::qWaitForWindowExposed(&form()) || !waitUntilIdle(form()))
+        if (!showWhenReady(form()))
             qFatal("the editor did not start");
         editor()->setFocus();
         return path;

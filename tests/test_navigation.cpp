@@ -59,8 +59,7 @@ class TestNavigation : public QObject {
         sandbox_->installShippedKeywords();
         const std::string path = sandbox_->writeFile("home/way.bas", program);
         windows_ = std::make_unique<EditorWindows>(sandbox_->environment({path}));
-        form().show();
-        if (!QTest::qWaitForWindowExposed(&form()) || !waitUntilIdle(form()))
+        if (!showWhenReady(form()))
             qFatal("the editor did not start");
         editor()->setFocus();
         return path;

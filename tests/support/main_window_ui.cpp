@@ -106,3 +106,9 @@ bool waitUntilIdle(const QWidget& mainWindow, int timeoutMs)
     QCoreApplication::processEvents();
     return true;
 }
+
+bool showWhenReady(QWidget& mainWindow)
+{
+    mainWindow.show();
+    return QTest::qWaitForWindowExposed(&mainWindow) && waitUntilIdle(mainWindow);
+}

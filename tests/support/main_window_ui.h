@@ -74,6 +74,10 @@ struct MainWindowUi {
 // Finds the controls of a main window; a control that is missing ends the test program.
 MainWindowUi ui(const QWidget& mainWindow);
 
+// Shows a main window and waits until it is drawn and its document has no load under
+// way; false when that does not come.
+bool showWhenReady(QWidget& mainWindow);
+
 // Waits until the window's document has no load or save under way, and until what was
 // typed meanwhile has gone where it was typed; false when that takes too long.
 bool waitUntilIdle(const QWidget& mainWindow, int timeoutMs = 120000);
