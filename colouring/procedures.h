@@ -29,6 +29,7 @@ struct Procedure {
 // not be read at once); what it found comes in the program's order.
 class ProcedureScan {
 public:
+    // The list is read as the lines come: it outlives the scan.
     explicit ProcedureScan(const KeywordList& keywords) : scanner_(keywords) {}
 
     // The next lines of the program, whole (the last may lack its line end at the end

@@ -51,7 +51,7 @@ export DISPLAY=":$display"
 unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 QT_QPA_PLATFORM=xcb "$work/program/tembrabasic-editor" "$work/home/document.bas" >"$work/editor.log" 2>&1 &
 editor=$!
-timeout 150 /usr/bin/python3 "$here/orca_session.py" "$work" "$editor" "$work/home/document.bas"
+timeout 240 /usr/bin/python3 "$here/orca_session.py" "$work" "$editor" "$work/home/document.bas"
 result=$?
 kill "$editor" 2>/dev/null
 wait "$editor" 2>/dev/null

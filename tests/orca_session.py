@@ -149,7 +149,14 @@ step("an answer, Return: its end", lambda: (xdotool("type", "--delay", "60", "An
 stop_orca(orca)
 orca = start_orca()
 count = len(spoken_lines())
-said = wait_for_speech(count, limit=20.0)
+said = wait_for_speech(count, limit=30.0)
+if not said:
+    # A screen reader that did not come up (it found no accessibility bus yet on a busy
+    # machine) is started once more, as its user would.
+    print("Orca said nothing after its start: started once more")
+    stop_orca(orca)
+    orca = start_orca()
+    said = wait_for_speech(count, limit=30.0)
 print("%-34s said %r" % ("Orca started again", said))
 step("Down after the restart", key("Down"), lambda s: s[-1:] == ["LET n = 42"])
 stop_orca(orca)

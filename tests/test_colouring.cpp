@@ -180,7 +180,8 @@ private slots:
         }
         QCOMPARE(titles(lines.found()), found);
         // Words that the keyword list does not hold are names.
-        ProcedureScan other(KeywordList::fromFileBytes("PRINT\nGOTO\n"));
+        const KeywordList fewer = KeywordList::fromFileBytes("PRINT\nGOTO\n");
+        ProcedureScan other(fewer);
         other.feed("SUB Draw\n");
         QCOMPARE(titles(other.found()), QStringList());
     }
