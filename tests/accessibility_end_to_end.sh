@@ -8,7 +8,8 @@ keywords=$2
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/program" "$work/home"
+mkdir -p "$work/program" "$work/home" "$work/run"
+chmod 700 "$work/run"
 cp "$program" "$work/program/tembrabasic-editor"
 cp "$keywords" "$work/program/keywords.txt"
 printf '10 PRINT "caf\xc3\xa9"\r\n20 END\r\n' > "$work/home/document.bas"
@@ -40,5 +41,8 @@ wait "$server" 2>/dev/null
 exit $result
 SESSION
 chmod +x "$work/session.sh"
-# The buses' own chatter goes to a file, shown only when something failed.
-dbus-run-session -- "$work/session.sh" "$work" "$here" 2>"$work/buses.log" || { cat "$work/buses.log"; exit 1; }
+# The buses' own chatter goes to a file, shown only when something failed. The buses and
+# what they start (the accessibility bus's launcher puts its socket in the runtime folder)
+# live in this test's folders: another test's bus beside them must not take the socket.
+HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CACHE_HOME="$work/home/.cache" \
+    dbus-run-session -- "$work/session.sh" "$work" "$here" 2>"$work/buses.log" || { cat "$work/buses.log"; exit 1; }

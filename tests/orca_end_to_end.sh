@@ -61,4 +61,8 @@ wait "$server" 2>/dev/null
 exit $result
 SESSION
 chmod +x "$work/session.sh"
-dbus-run-session -- "$work/session.sh" "$work" "$here" 2>"$work/buses.log" || { tail -n 20 "$work/buses.log"; exit 1; }
+# The buses and what they start (the accessibility bus's launcher puts its socket in the
+# runtime folder) live in this test's folders: another test's bus beside them must not
+# take the socket from under a restarted Orca.
+HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CACHE_HOME="$work/home/.cache" \
+    dbus-run-session -- "$work/session.sh" "$work" "$here" 2>"$work/buses.log" || { tail -n 20 "$work/buses.log"; exit 1; }
