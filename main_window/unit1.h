@@ -57,6 +57,8 @@ public:
 
     // What the secondary windows ask of it.
     const EditorState& state() const { return State; }
+    // Whether the document has a file name (it is not untitled).
+    bool documentNamed() const;
     enum class Tool { Interpreter, Binder, VexaBinder };
     void setToolPath(Tool tool, const std::string& path);
     enum class ToolCommandKind { Run, Make };

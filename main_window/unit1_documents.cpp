@@ -214,3 +214,8 @@ void TForm1::WriteLastDocumentFile()
         showInformation(this, "Error saving config file");
     }
 }
+
+bool TForm1::documentNamed() const
+{
+    return !document_->currentFile().empty();
+}

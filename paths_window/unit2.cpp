@@ -4,6 +4,7 @@
 #include "main_window/unit1.h"
 #include "toolkit/gui/command_guard.h"
 #include "toolkit/gui/file_dialogs.h"
+#include "toolkit/gui/message_boxes.h"
 #include "toolkit/gui/place_secondary_window.h"
 #include "toolkit/native_string.h"
 #include "toolkit/working_directory.h"
@@ -46,7 +47,8 @@ void TForm2::createControls()
         auto* control = new QPushButton(QString::fromLatin1(caption), this);
         control->setObjectName(QString::fromLatin1(name));
         control->setGeometry(geometry);
-        control->setAutoDefault(false);
+        // Return presses the button that has the focus, and Done from the fields.
+        control->setAutoDefault(true);
         connect(control, &QPushButton::clicked, this, guarded(this, [this, handler] { (this->*handler)(); }));
         return control;
     };
@@ -64,6 +66,7 @@ void TForm2::createControls()
     btnBinder = button("btnBinder", "...", {317, 184, 29, 28}, &TForm2::btnBinderClick);
     btnBinder->setAccessibleName(QStringLiteral("Choose the vexabinder"));
     btnBack = button("btnBack", "Done", {282, 232, 63, 29}, &TForm2::btnBackClick);
+    btnBack->setDefault(true);
 
     // The third row is off in the design; FormCreate turns it on.
     for (QWidget* control : {static_cast<QWidget*>(Label3), static_cast<QWidget*>(Edit3), static_cast<QWidget*>(btnBinder)})
@@ -140,7 +143,34 @@ void TForm2::btnBackClick()
         main_->setToolPath(TForm1::Tool::Interpreter, pathFromQt(Edit1->text()));
     if (main_->enableToolCommandByRule(TForm1::ToolCommandKind::Make))
         main_->setToolPath(TForm1::Tool::Binder, pathFromQt(Edit2->text()));
+    // A path typed into a field that the rule did not take is said before the window
+    // closes: the user must not believe that it counts.
+    const std::string untaken = untakenPathsNotice();
+    if (!untaken.empty())
+        showInformation(this, untaken);
     close();
+}
+
+std::string TForm2::untakenPathsNotice() const
+{
+    // Called after the rule: a field whose text differs from its tool's path was not taken.
+    const EditorState& state = main_->state();
+    std::string notice;
+    const auto untaken = [&](const QLineEdit* field, const std::string& path, const std::string& tool, bool known,
+                             const std::string& needed) {
+        if (field->text().isEmpty() || pathFromQt(field->text()) == path)
+            return;
+        if (!notice.empty())
+            notice += "\n";
+        notice += "The " + tool + " path typed here was not taken: a typed path counts only ";
+        notice += known ? "while the document has a name. Save the document first, or choose the " + tool +
+                              " with the \"...\" button beside its field."
+                        : "once " + needed + " chosen with the \"...\" button.";
+    };
+    untaken(Edit1, state.InterpreterPath, "interpreter", !state.InterpreterPath.empty(), "the interpreter has been");
+    untaken(Edit2, state.BinderPath, "binder", !state.BinderPath.empty() && !state.InterpreterPath.empty(),
+            "the interpreter and the binder have been");
+    return notice;
 }
 
 void TForm2::resizeEvent(QResizeEvent*)

@@ -55,6 +55,8 @@ private:
     QFileDialog* makeExeDialog();
     // A "..." button: the dialog's choice (if any) becomes the tool's path, the path's
     // directory is made current, and the path goes into the field.
+    // What Done says of paths typed into the fields that it did not take; empty if none.
+    std::string untakenPathsNotice() const;
     void choosePath(QFileDialog* dialog, TForm1::Tool tool, const std::string& known, QLineEdit* field);
 
     TForm1* main_;

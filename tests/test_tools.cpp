@@ -636,15 +636,22 @@ while [ ! -s "$(dirname "$0")/daemon" ]; do sleep 0.01; done
         paths().show();
         const std::string startDir = currentDirectory();
 
-        // Typed text is not taken over while no interpreter is known.
+        // Typed text is not taken over while no interpreter is known, and the window
+        // says so before it closes. Return in a field presses Done.
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
         paths().Edit1->setText(QStringLiteral("/typed/interpreter"));
-        paths().btnBack->click();
+        QTest::keyClick(paths().Edit1, Qt::Key_Return);
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(answerer.seen.back().text,
+                 QStringLiteral("The interpreter path typed here was not taken: a typed path counts only once the "
+                                "interpreter has been chosen with the \"...\" button."));
+        QVERIFY(!paths().isVisible());
         QCOMPARE(form().state().InterpreterPath, std::string());
         QVERIFY(!ui(form()).speedRunApp->isEnabled());
 
         // Cancelling the dialog while none is known: no directory change, the field emptied.
         paths().show();
-        ModalAnswerer answerer;
         answerer.chooseFile(QString());
         paths().btnPath->click();
         QVERIFY(answerer.waitUntilAnswered());
@@ -662,6 +669,14 @@ while [ ! -s "$(dirname "$0")/daemon" ]; do sleep 0.01; done
         QCOMPARE(paths().Edit1->text(), QString::fromStdString(interpreter));
         paths().btnBack->click();
         QVERIFY(!ui(form()).speedRunApp->isEnabled());
+        // A path typed while the document is untitled is not taken either.
+        paths().show();
+        paths().Edit1->setText(QStringLiteral("/typed/interpreter"));
+        answerer.pressButton(QMessageBox::Ok);
+        QTest::keyClick(paths().btnBack, Qt::Key_Return);
+        QVERIFY(answerer.waitUntilAnswered());
+        QVERIFY(answerer.seen.back().text.contains(QStringLiteral("counts only while the document has a name")));
+        QCOMPARE(form().state().InterpreterPath, interpreter);
 
         // Cancelling while one is known: its directory made current, the field shows it again.
         QDir::setCurrent(QString::fromStdString(startDir));
@@ -719,7 +734,10 @@ while [ ! -s "$(dirname "$0")/daemon" ]; do sleep 0.01; done
         restartWithDocumentAndTools();
         paths().Edit1->clear();
         paths().Edit2->setText(QStringLiteral("/not/taken"));
+        answerer.pressButton(QMessageBox::Ok);
         paths().btnBack->click();
+        QVERIFY(answerer.waitUntilAnswered());
+        QVERIFY(answerer.seen.back().text.startsWith(QStringLiteral("The binder path typed here was not taken")));
         QCOMPARE(form().state().InterpreterPath, std::string());
         QVERIFY(ui(form()).speedRunApp->isEnabled());
         QVERIFY(!ui(form()).speedCompile->isEnabled());
