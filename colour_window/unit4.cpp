@@ -2,6 +2,7 @@
 #include "colour_window/unit4.h"
 
 #include "colouring/colour_file.h"
+#include "colouring/colour_names.h"
 #include "editor/colour_values.h"
 #include "main_window/resource_strings.h"
 #include "main_window/unit1.h"
@@ -18,6 +19,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+
+#include <utility>
 
 namespace {
 
@@ -176,6 +179,28 @@ void TForm4::paintPreview()
         QPalette colours = label->palette();
         colours.setColor(QPalette::WindowText, textColourOn(previewColour(label), preview_.BackgroundColor, palette()));
         label->setPalette(colours);
+    }
+    describeColourButtons();
+}
+
+void TForm4::describeColourButtons()
+{
+    if (!btnBackground)
+        return; // not made yet
+    const std::pair<QPushButton*, ColourValue> buttons[] = {
+        {btnBackground, preview_.BackgroundColor}, {btnKeywords, preview_.KeywordColor},
+        {btnComments, preview_.CommentColor},      {btnNumbers, preview_.NumberColor},
+        {btnStrings, preview_.StringColor},        {btnNormaltext, preview_.TextColor},
+    };
+    for (const auto& [button, value] : buttons) {
+        // The default colour and the desktop's are told as what the editor shows for them.
+        const QColor shown = button == btnBackground ? toQColor(value, ColourUse::Background, palette())
+                                                     : textColourOn(value, preview_.BackgroundColor, palette());
+        QString words = value == clNone ? QStringLiteral("no colour")
+                                        : QString::fromStdString(colourInWords(shown.red(), shown.green(), shown.blue()));
+        if (value == clDefault)
+            words = QStringLiteral("default, ") + words;
+        button->setAccessibleName(button->text() + QStringLiteral(", ") + words);
     }
 }
 

@@ -77,6 +77,8 @@ private:
     void chooseColour(ColourValue ColorScheme::*field);
     // Paints the preview from the colours it shows.
     void paintPreview();
+    // The colour buttons say, beside their caption, the colour they stand for now.
+    void describeColourButtons();
 
     TForm1* main_;
     ColorScheme preview_;

@@ -8,6 +8,7 @@
 #include "sandbox.h"
 
 #include "colouring/colour_file.h"
+#include "colouring/colour_names.h"
 #include "editor/source_editor.h"
 #include "toolkit/file_bytes.h"
 
@@ -395,6 +396,8 @@ private slots:
         start();
         colours().show();
         QCOMPARE(previewColours(colours()), Defaults);
+        QCOMPARE(colours().btnKeywords->accessibleName(), QStringLiteral("Keywords color, blue, #0000FF"));
+        QCOMPARE(colours().btnNormaltext->accessibleName(), QStringLiteral("Normal text color, default, black, #000000"));
         struct Row {
             QPushButton* button;
             ColourValue ColorScheme::*field;
@@ -419,7 +422,11 @@ private slots:
             expected.*rows[i].field = pick.red() | pick.green() << 8 | pick.blue() << 16;
             QCOMPARE(form().state().ColorScheme, expected);
             QCOMPARE(previewColours(colours()), expected);
+            // The button says the colour it now stands for.
+            QCOMPARE(rows[i].button->accessibleName(),
+                     rows[i].button->text() + ", " + QString::fromStdString(colourInWords(pick.red(), pick.green(), pick.blue())));
         }
+        QCOMPARE(colours().btnKeywords->accessibleName(), QStringLiteral("Keywords color, blue, #0A65C7"));
         QCOMPARE(colours().Label2->palette().color(QPalette::WindowText), QColor(20, 102, 198));
         QCOMPARE(colours().Panel1->palette().color(QPalette::Window), QColor(0, 100, 200));
         QCOMPARE(editorColours(editor()), Defaults); // nothing applied yet

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Plain logic with no widget: message texts, placement, the status line, files and folders.
 #include "app/command_line.h"
+#include "colouring/colour_names.h"
 #include "colouring/keyword_list.h"
 #include "editor/text/line_marks.h"
 #include "editor/text/text_replace.h"
@@ -307,6 +308,29 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, expected);
         QCOMPARE(QString::fromStdString(::errorBoxText(message.toStdString())), expected);
+    }
+
+    void colourInWords_data()
+    {
+        QTest::addColumn<int>("rgb");
+        QTest::addColumn<QString>("expected");
+        const std::pair<int, const char*> rows[] = {
+            {0x000080, "dark blue, #000080"}, {0x0000FF, "blue, #0000FF"},     {0xFF0000, "red, #FF0000"},
+            {0x008000, "dark green, #008000"}, {0x00FF00, "green, #00FF00"},  {0x000000, "black, #000000"},
+            {0xFFFFFF, "white, #FFFFFF"},     {0x808080, "grey, #808080"},     {0xC0C0C0, "light grey, #C0C0C0"},
+            {0xA0A0A4, "light grey, #A0A0A4"}, {0x800080, "purple, #800080"}, {0xFF00FF, "magenta, #FF00FF"},
+            {0x8B4513, "brown, #8B4513"},     {0xFFA500, "orange, #FFA500"},   {0xFFFFE0, "light yellow, #FFFFE0"},
+            {0xFFC0CB, "pink, #FFC0CB"},      {0x00FFFF, "cyan, #00FFFF"},     {0x808000, "olive, #808000"},
+            {0x8A2BE2, "violet, #8A2BE2"},    {0x333333, "dark grey, #333333"},
+        };
+        for (const auto& [rgb, expected] : rows)
+            QTest::newRow(expected) << rgb << QString::fromLatin1(expected);
+    }
+    void colourInWords()
+    {
+        QFETCH(int, rgb);
+        QFETCH(QString, expected);
+        QCOMPARE(QString::fromStdString(::colourInWords(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF)), expected);
     }
 
     void roundsHalvesToEven_data()
