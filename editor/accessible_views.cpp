@@ -168,7 +168,7 @@ private:
 
 // Text for assistive technology: one character per character as Scintilla counts them,
 // so that offsets into it are character offsets; a byte that is not valid UTF-8 stands
-// as U+FFFD.
+// as U+FFFD, and a NUL as U+2400.
 QString textOf(std::string_view bytes)
 {
     QString text;
@@ -178,6 +178,10 @@ QString textOf(std::string_view bytes)
         const auto lead = static_cast<unsigned char>(bytes[at]);
         if (length == 1 && lead >= 0x80) {
             text += QChar(QChar::ReplacementCharacter);
+        } else if (lead == 0) {
+            // The accessibility bus carries text as strings that end at a NUL: the
+            // symbol for it stands in its place, as the view draws a mark for it.
+            text += QChar(0x2400);
         } else if (length == 1) {
             text += QChar(lead);
         } else {
@@ -190,6 +194,8 @@ QString textOf(std::string_view bytes)
     }
     return text;
 }
+
+constexpr long MostBytesPerAnswer = 32L << 20;
 
 class ViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleEditableTextInterface {
 public:
@@ -220,7 +226,13 @@ public:
     QString text(int startOffset, int endOffset) const override
     {
         const long start = position(startOffset);
-        const long end = position(endOffset);
+        long end = position(endOffset);
+        // The bus ends the program's connection for a message beyond its limit (128 MiB by
+        // default), and with it every later question: a longer span is answered with its
+        // first characters up to this many bytes (a byte becomes at most three in the
+        // answer). The rest is there to be asked for by offsets.
+        if (end - start > MostBytesPerAnswer)
+            end = position(character(start + MostBytesPerAnswer));
         return end > start ? textOf(bytes(start, end)) : QString();
     }
     QString text(QAccessible::Text type) const override

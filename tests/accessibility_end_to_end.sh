@@ -12,6 +12,10 @@ mkdir -p "$work/program" "$work/home" "$work/run"
 chmod 700 "$work/run"
 cp "$program" "$work/program/tembrabasic-editor"
 cp "$keywords" "$work/program/keywords.txt"
+# An interpreter beside the program: it prints 48 MB of bytes that are not UTF-8 in lines
+# of 99, then a line that holds a NUL, then one more line.
+printf '#!/bin/sh\nhead -c 48000000 /dev/zero | tr "\\\\0" "\\\\377" | fold -w 99\necho\nprintf "before\\\\000after\\\\n"\necho end\n' > "$work/program/vornicbasic"
+chmod +x "$work/program/vornicbasic"
 printf '10 PRINT "caf\xc3\xa9"\r\n20 END\r\n' > "$work/home/document.bas"
 
 cat > "$work/session.sh" <<'SESSION'
@@ -31,7 +35,7 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
 HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
     "$work/program/tembrabasic-editor" "$work/home/document.bas" >"$work/editor.log" 2>&1 &
 editor=$!
-timeout 60 /usr/bin/python3 "$here/atspi_probe.py" "$work/home/document.bas"
+timeout 120 /usr/bin/python3 "$here/atspi_probe.py" "$work/home/document.bas"
 result=$?
 kill "$editor" 2>/dev/null
 wait "$editor" 2>/dev/null

@@ -101,4 +101,50 @@ if ("object:text-caret-moved", line_end + 2, 0, 0) not in events:
 # The status line shows where the caret is after the last key: after "éß".
 if not status.name.startswith("Line: 1 Column: %d " % (line_end + 3)):
     fail("the status line reads %r" % status.name)
+
+# The output pane reads as it shows: a run that printed more than one answer on the bus
+# can carry (bytes that are not UTF-8, each a character of three bytes there), then a
+# NUL within a line. A question for all of it must not cut the program off the bus.
+output = None
+for i in range(desktop.childCount):
+    app = desktop.getChildAtIndex(i)
+    if app is not None and app.name == "TembraBASIC-Editor":
+        output = find(app, lambda n: n.name == "Output" and n.getRoleName() == "text")
+if not output:
+    fail("the output pane is not on the accessibility bus")
+subprocess.call(["xdotool", "key", "F5"])
+shown = output.queryText()
+tail = "before\u2400after\r\nend\r\n"
+for _ in range(300):
+    time.sleep(0.1)
+    count = shown.characterCount
+    if count > len(tail) and shown.getText(count - len(tail), count) == tail:
+        break
+else:
+    fail("the output pane's last lines read %r" % shown.getText(max(0, shown.characterCount - 40), -1))
+print("output", count, "characters, ending", repr(shown.getText(count - 40, count)))
+try:
+    whole = shown.getText(0, -1)
+except Exception as error:
+    fail("asking for the output pane's whole text failed: %s" % error)
+if not whole.startswith("\ufffd" * 99 + "\r\n"):
+    fail("the output pane's text begins %r" % whole[:120])
+if text.getText(0, -1) != typed:
+    fail("the editor no longer reads as its text after the output pane's whole text was asked for")
+
+# The colour options window: its buttons say their colours.
+subprocess.call(["xdotool", "key", "--delay", "100", "alt+o", "c"])
+keywords = None
+for _ in range(50):
+    time.sleep(0.1)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == "TembraBASIC-Editor":
+            keywords = find(app, lambda n: n.getRoleName() == "push button" and n.name.startswith("Keywords color"))
+    if keywords:
+        break
+if not keywords or keywords.name != "Keywords color, blue, #0000FF":
+    fail("the keywords colour button reads %r" % (keywords.name if keywords else None))
+print("colour button", repr(keywords.name))
+subprocess.call(["xdotool", "key", "Escape"])
 print("PASS")
