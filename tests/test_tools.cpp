@@ -745,6 +745,40 @@ while [ ! -s "$(dirname "$0")/daemon" ]; do sleep 0.01; done
         QVERIFY(answerer.unexpected.isEmpty());
     }
 
+    void typedPathLeavesNoCompletionBehind()
+    {
+        // A path typed into the file dialog and confirmed at once: the dialog's completion
+        // list, still waiting for the folder to be read, must not appear after the dialog
+        // closed (outside any window, taking every key); the focus goes back to the button.
+        start();
+        const std::string interpreter = writeTool("tools/vornicbasic.exe");
+        writeTool("tools/vornicbasic-two.exe");
+        paths().show();
+        paths().btnPath->setFocus();
+        ModalAnswerer answerer;
+        answerer.then([&](QWidget* w) {
+            // Typed; confirmed while the list of what the folder holds is on show.
+            QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")),
+                             QString::fromStdString(sandbox_->root() + "tools/vornic"));
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            acceptFileDialog(qobject_cast<QFileDialog*>(w), QString::fromStdString(interpreter));
+        });
+        QTest::keyClick(paths().btnPath, Qt::Key_Space);
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(form().state().InterpreterPath, interpreter);
+        // The folder is read in the background: the list would come once it is.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 1500) {
+            QTest::qWait(20);
+            QVERIFY2(!QApplication::activePopupWidget(), "a pop-up is open after the file dialog closed");
+        }
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY2(!widget->isVisible() || widget->windowType() != Qt::Popup, qPrintable(widget->metaObject()->className()));
+        QCOMPARE(paths().focusWidget(), paths().btnPath);
+        QVERIFY(answerer.unexpected.isEmpty());
+    }
+
     void pathsWindowReportsAVanishedDirectory()
     {
         start();
