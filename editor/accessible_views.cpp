@@ -195,7 +195,7 @@ QString textOf(std::string_view bytes)
     return text;
 }
 
-constexpr long MostBytesPerAnswer = 32L << 20;
+constexpr long MostBytesPerAnswer = 4L << 20;
 
 class ViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleEditableTextInterface {
 public:
@@ -227,10 +227,10 @@ public:
     {
         const long start = position(startOffset);
         long end = position(endOffset);
-        // The bus ends the program's connection for a message beyond its limit (128 MiB by
-        // default), and with it every later question: a longer span is answered with its
-        // first characters up to this many bytes (a byte becomes at most three in the
-        // answer). The rest is there to be asked for by offsets.
+        // An answer has to reach the reader within its time limit (Orca waits 0.8 s) and
+        // within the bus's size limit (beyond it, the bus cuts the program off, and every
+        // later question fails): a longer span is answered with its first characters, up to
+        // this many bytes of text. The rest is there to be asked for by offsets.
         if (end - start > MostBytesPerAnswer)
             end = position(character(start + MostBytesPerAnswer));
         return end > start ? textOf(bytes(start, end)) : QString();

@@ -132,10 +132,20 @@ if not whole.startswith("\ufffd" * 99 + "\r\n"):
 if text.getText(0, -1) != typed:
     fail("the editor no longer reads as its text after the output pane's whole text was asked for")
 
-# The colour options window: its buttons say their colours.
+# The colour options window: its buttons say their colours. Once the run has ended: its
+# Stop box gone and the main window active again.
+frame = editor
+while frame is not None and frame.getRoleName() != "frame":
+    frame = frame.parent
+for _ in range(200):
+    if frame.getState().contains(pyatspi.STATE_ACTIVE):
+        break
+    time.sleep(0.1)
+else:
+    fail("the main window did not become active again after the run")
 subprocess.call(["xdotool", "key", "--delay", "100", "alt+o", "c"])
 keywords = None
-for _ in range(50):
+for _ in range(200):
     time.sleep(0.1)
     for i in range(desktop.childCount):
         app = desktop.getChildAtIndex(i)
@@ -144,6 +154,7 @@ for _ in range(50):
     if keywords:
         break
 if not keywords or keywords.name != "Keywords color, blue, #0000FF":
+    print("the editor's text", repr(text.getText(0, -1)))
     fail("the keywords colour button reads %r" % (keywords.name if keywords else None))
 print("colour button", repr(keywords.name))
 subprocess.call(["xdotool", "key", "Escape"])
