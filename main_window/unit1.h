@@ -90,6 +90,8 @@ private:
     void connectKeyboardRoute();
     void moveFocusArea(bool forward);
     void focusToolBar(QToolButton* from, int step);
+    // Leaves the menu bar after Escape closed one of its menus.
+    void leaveMenuBar();
 
     // Start-up.
     void FormCreate();

@@ -7,13 +7,16 @@
 #include "editor/output_pane.h"
 #include "editor/source_editor.h"
 #include "main_window/error_links.h"
+#include "toolkit/gui/menu_style.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 
 void TForm1::connectKeyboardRoute()
@@ -24,7 +27,13 @@ void TForm1::connectKeyboardRoute()
         made->setContext(Qt::WindowShortcut);
         connect(made, &QShortcut::activated, this, action);
     };
-    shortcut(QKeySequence(Qt::Key_F10), [this] { menuBar()->setActiveAction(menuFile->menuAction()); });
+    // F10 opens the File menu as its Alt chord does: the bar takes the keys and the first
+    // item is highlighted, so that Left and Right go along the bar from menu to menu (a
+    // menu opened otherwise gives the keys back to the editor between two menus).
+    shortcut(QKeySequence(Qt::Key_F10), [this] {
+        QKeyEvent chord(QEvent::KeyPress, Qt::Key_F, Qt::AltModifier, QStringLiteral("f"));
+        QCoreApplication::sendEvent(menuBar(), &chord);
+    });
     for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::Key_F6)})
         shortcut(keys, [this] { moveFocusArea(true); });
     for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
@@ -38,6 +47,25 @@ void TForm1::connectKeyboardRoute()
     shortcut(QKeySequence(Qt::Key_F4), [this] { errorLinks_->goToNext(true); });
     shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F4), [this] { errorLinks_->goToNext(false); });
     Memo1->installEventFilter(this);
+
+    // The menus: the keys reach their disabled items too, and one Escape from a menu of
+    // the bar goes back to where the keys were (not to the bar, which would need a second).
+    auto* menuStyle = new MenusReachDisabledItems;
+    menuStyle->setParent(this);
+    for (QMenu* menu : findChildren<QMenu*>())
+        menu->setStyle(menuStyle);
+    for (QAction* action : menuBar()->actions())
+        if (action->menu())
+            action->menu()->installEventFilter(this);
+}
+
+void TForm1::leaveMenuBar()
+{
+    // The menu closed itself and left the bar highlighted, waiting for keys.
+    if (QApplication::activePopupWidget() || !menuBar()->activeAction())
+        return;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(menuBar(), &escape);
 }
 
 void TForm1::moveFocusArea(bool forward)
@@ -86,6 +114,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         return QMainWindow::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (auto* menu = qobject_cast<QMenu*>(watched); menu && plain && key->key() == Qt::Key_Escape) {
+        QTimer::singleShot(0, this, [this] { leaveMenuBar(); });
+        return false; // the menu closes itself first
+    }
     if (watched == Memo1 && plain && key->key() == Qt::Key_Escape) {
         SynMemo1->setFocus(Qt::ShortcutFocusReason);
         return true;

@@ -160,20 +160,48 @@ private slots:
         SourceEditor* editor = ui(form()).SynMemo1;
         QCOMPARE(QApplication::focusWidget(), editor);
 
+        // F10: the File menu, its first item highlighted; Right goes to the next menu
+        // with the keys kept on the bar.
         QTest::keyClick(editor, Qt::Key_F10);
         QTRY_VERIFY(ui(form()).menuFile->isVisible());
-        QTest::keyClick(ui(form()).menuFile, Qt::Key_Escape);
-        QTRY_VERIFY(!ui(form()).menuFile->isVisible());
+        QCOMPARE(ui(form()).menuFile->activeAction(), ui(form()).menuNew);
+        QTest::keyClick(ui(form()).menuFile, Qt::Key_Right);
+        QTRY_VERIFY(ui(form()).menuEdit->isVisible());
+        QCOMPARE(ui(form()).menuEdit->activeAction(), ui(form()).menuCut);
+        QCOMPARE(form().focusWidget(), form().menuBar());
+        QTest::keyClick(ui(form()).menuEdit, Qt::Key_Escape);
+        QTRY_VERIFY(!ui(form()).menuEdit->isVisible());
+        QTRY_COMPARE(form().menuBar()->activeAction(), nullptr);
+        QCOMPARE(form().focusWidget(), editor);
         for (auto [letter, menu] : {std::pair{Qt::Key_F, ui(form()).menuFile}, std::pair{Qt::Key_E, ui(form()).menuEdit},
                                     std::pair{Qt::Key_P, ui(form()).MenuItem1}, std::pair{Qt::Key_O, ui(form()).Options},
                                     std::pair{Qt::Key_H, ui(form()).MenuItem3}}) {
+            QApplication::setActiveWindow(&form()); // the offscreen screen leaves the closed menu active
             editor->setFocus();
             QTest::keyClick(editor, letter, Qt::AltModifier);
             QTRY_VERIFY2(menu->isVisible(), qPrintable(menu->objectName()));
+            // One Escape goes back to the editor, not to the menu bar.
             QTest::keyClick(menu, Qt::Key_Escape);
             QTRY_VERIFY(!menu->isVisible());
+            QTRY_COMPARE(form().menuBar()->activeAction(), nullptr);
+            QCOMPARE(form().focusWidget(), editor);
         }
         QCOMPARE(editor->textBytes(), std::string()); // nothing typed
+        // Disabled items are reached, and read as unavailable: the Project menu of an
+        // untitled document.
+        QApplication::setActiveWindow(&form());
+        QTest::keyClick(editor, Qt::Key_P, Qt::AltModifier);
+        QTRY_VERIFY(ui(form()).MenuItem1->isVisible());
+        QCOMPARE(ui(form()).MenuItem1->activeAction(), ui(form()).menuCompile);
+        QTest::keyClick(ui(form()).MenuItem1, Qt::Key_Down);
+        QCOMPARE(ui(form()).MenuItem1->activeAction(), ui(form()).menuRunApp);
+        QAccessibleInterface* projectMenu = QAccessible::queryAccessibleInterface(ui(form()).MenuItem1);
+        QVERIFY(projectMenu->child(1)->state().disabled);
+        QTest::keyClick(ui(form()).MenuItem1, Qt::Key_Return); // nothing happens
+        QTest::keyClick(ui(form()).MenuItem1, Qt::Key_Escape);
+        QTRY_COMPARE(form().menuBar()->activeAction(), nullptr);
+        QCOMPARE(form().focusWidget(), editor);
+        QApplication::setActiveWindow(&form());
         QAccessibleInterface* fileMenu = QAccessible::queryAccessibleInterface(ui(form()).menuFile);
         QCOMPARE(fileMenu->child(3)->text(QAccessible::Name), QStringLiteral("Save as ..."));
 
