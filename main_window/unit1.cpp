@@ -58,6 +58,8 @@ QMenu* addMenu(QMenuBar* bar, const char* objectName, const QString& caption)
     auto* menu = bar->addMenu(caption);
     menu->setObjectName(QLatin1String(objectName));
     menu->menuAction()->setObjectName(QLatin1String(objectName));
+    // The menu's name for screen readers, heard as one goes from menu to menu.
+    menu->setWindowTitle(QString(caption).remove(QLatin1Char('&')));
     return menu;
 }
 
