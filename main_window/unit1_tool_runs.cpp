@@ -90,9 +90,6 @@ void TForm1::RunTool(const std::string& toolPath, const ToolCommand& command, co
         StopBox box(this, QFileInfo(pathToQt(toolPath)).fileName(), [&process] { process.stop(); });
         process.notifyOnEnd([&box] { QMetaObject::invokeMethod(&box, [&box] { box.finish(); }, Qt::QueuedConnection); });
         box.exec();
-        // The keys go back to this window (without a window manager nothing else gives
-        // it them back, and its shortcuts and menu chords would not act).
-        activateWindow();
     }
 
     // The collected blocks go back to the system while they are converted.

@@ -51,18 +51,22 @@ export DISPLAY=":$display"
 unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 QT_QPA_PLATFORM=xcb "$work/program/tembrabasic-editor" "$work/home/document.bas" >"$work/editor.log" 2>&1 &
 editor=$!
-timeout 240 /usr/bin/python3 "$here/orca_session.py" "$work" "$editor" "$work/home/document.bas"
+timeout 420 /usr/bin/python3 "$here/orca_session.py" "$work" "$editor" "$work/home/document.bas"
 result=$?
 kill "$editor" 2>/dev/null
 wait "$editor" 2>/dev/null
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
-[ $result -eq 0 ] || { echo "--- editor"; cat "$work/editor.log"; echo "--- orca"; tail -n 20 "$work/orca.log"; }
+[ $result -eq 0 ] || [ $result -eq 77 ] || { echo "--- editor"; cat "$work/editor.log"; echo "--- orca"; tail -n 20 "$work/orca.log"; }
 exit $result
 SESSION
 chmod +x "$work/session.sh"
 # The buses and what they start (the accessibility bus's launcher puts its socket in the
 # runtime folder) live in this test's folders: another test's bus beside them must not
 # take the socket from under a restarted Orca.
+# A skip (77: another Orca runs for this user) passes through.
+code=0
 HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CACHE_HOME="$work/home/.cache" \
-    dbus-run-session -- "$work/session.sh" "$work" "$here" 2>"$work/buses.log" || { tail -n 20 "$work/buses.log"; exit 1; }
+    dbus-run-session -- "$work/session.sh" "$work" "$here" 2>"$work/buses.log" || code=$?
+[ $code -eq 0 ] || [ $code -eq 77 ] || tail -n 20 "$work/buses.log"
+exit $code

@@ -90,14 +90,30 @@ def xdotool(*arguments):
     subprocess.run(["xdotool", *arguments], check=False)
 
 
-def step(name, keys, expected):
+def step(name, keys, expected, limit=15.0):
+    # Waits for what Orca is to say (a busy machine may keep it waiting), then until it
+    # is quiet, and checks all it said.
+    check = (lambda said: said == expected) if isinstance(expected, list) else expected
     count = wait_until_quiet()
     keys()
-    said = wait_for_speech(count)
-    ok = said == expected if isinstance(expected, list) else expected(said)
+    end = time.time() + limit
+    while time.time() < end and not check(said_since(count)):
+        time.sleep(0.1)
+    wait_until_quiet()
+    said = said_since(count)
     print("%-34s said %r" % (name, said))
-    if not ok:
+    if not check(said):
         failures.append("%s: Orca said %r, not %r" % (name, said, expected))
+
+
+def shown_windows():
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "tembrabasic"], capture_output=True, text=True)
+    return found.stdout.split()
+
+
+def other_orcas():
+    found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, text=True)
+    return found.stdout.split()
 
 
 def key(*names):
@@ -114,6 +130,14 @@ for _ in range(100):
 if not window:
     print("FAIL: the editor's window did not appear")
     sys.exit(1)
+# Orca runs once per user: another one (of a test beside this one, or the user's own)
+# makes it refuse to start. It is waited for, and the test skipped if it stays.
+end = time.time() + 180
+while other_orcas() and time.time() < end:
+    time.sleep(1)
+if other_orcas():
+    print("SKIP: another Orca runs for this user (%s); Orca starts only once per user" % " ".join(other_orcas()))
+    sys.exit(77)
 # Orca starts after the editor.
 orca = start_orca()
 wait_for_speech(0, limit=20.0)
@@ -121,6 +145,14 @@ wait_for_speech(0, limit=20.0)
 step("the window focused", lambda: (xdotool("mousemove", "--window", window, "300", "200"),
                                     xdotool("windowfocus", "--sync", window)),
      lambda s: s[-2:] == ["Source editor text.", "REM Größe der Liste."])
+
+# Alt and a letter open their menu every time, the first chord after start among them,
+# and one Escape goes back to the editor; nothing goes into the text (checked at the end).
+menus = [("f", "New."), ("e", "Cut."), ("p", "Make Executable   F7 grayed."), ("o", "TembraBASIC paths."), ("h", "About.")]
+for _ in range(2):
+    for letter, first in menus:
+        step("Alt+%s: its menu" % letter.upper(), key("alt+" + letter), lambda s, first=first: s[-1:] == [first])
+        step("Escape: back to the editor", key("Escape"), lambda s: s[-2:] == ["Source editor text.", "REM Größe der Liste."])
 
 step("Down", key("Down"), ["LET n = 42"])
 step("Down", key("Down"), ["PRINT n"])
@@ -134,8 +166,14 @@ step("type a letter over it", key("o"), ["Selection deleted."])
 step("Insert+KP_Enter twice: the status bar",
      lambda: (xdotool("keydown", "Insert"), xdotool("key", "--delay", "150", "KP_Enter", "KP_Enter"), xdotool("keyup", "Insert")),
      lambda s: s[-2:] == ["Status line statusbar.", "Line: 1 Column: 7 File: %s." % document])
-step("F10: the menu bar", key("F10"), lambda s: s[:1] == ["File."])
-step("Escape", key("Escape"), lambda s: True)
+# Along the menu bar: each menu's first item is heard, never the editor in between.
+step("F10: the File menu", key("F10"), lambda s: s[-1:] == ["New."])
+for move, item in [("Right", "Cut."), ("Right", "Make Executable   F7 grayed."), ("Right", "TembraBASIC paths."),
+                   ("Right", "About."), ("Left", "TembraBASIC paths."), ("Left", "Make Executable   F7 grayed."),
+                   ("Left", "Cut."), ("Left", "New.")]:
+    step("%s: the next menu" % move, key(move),
+         lambda s, item=item: s[-1:] == [item] and not any("Source editor" in line for line in s))
+step("Escape: back to the editor", key("Escape"), lambda s: "Source editor text." in s)
 step("Ctrl+Tab: the output pane", key("ctrl+Tab"), ["Output read only text."])
 step("Escape: back to the editor", key("Escape"), ["Source editor text.", "REM Goöße der Liste."])
 step("F5: the run's end", key("F5"), ["vornicbasic ended: 2 lines of output."])
@@ -144,6 +182,22 @@ step("F9: the program asks and waits", key("F9"),
      lambda s: any("Your name?" in line for line in s) and any("document.bas is waiting for input" in line for line in s))
 step("an answer, Return: its end", lambda: (xdotool("type", "--delay", "60", "Ann"), xdotool("key", "Return")),
      lambda s: "document.bas ended: exit code 0 after " in " ".join(s) and "Last output: Hello Ann." in " ".join(s))
+
+# The paths window: a file chosen by typing its path and Return leaves no pop-up behind
+# and the focus on the button that opened the file dialog; Return on Done closes it.
+step("Alt+O, Return: the paths window", key("alt+o", "Return"), lambda s: "Options dialog." in s)
+step("Tab: the interpreter's button", key("Tab"), lambda s: s[-1:] == ["Choose the interpreter push button."])
+step("Space: the file dialog", key("space"), lambda s: any(line.startswith("Select compiler dialog") for line in s))
+# A folder of many files, read in the background while the path is typed.
+xdotool("type", "--delay", "60", "/usr/bin/env")
+wait_until_quiet()
+step("Return: back on the button", key("Return"), lambda s: s[-1:] == ["Choose the interpreter push button."])
+if len(shown_windows()) != 2:
+    failures.append("after the file dialog, the windows shown are %r, not the main and the paths window" % shown_windows())
+step("Tab: Done", key("Tab"), lambda s: s[-1:] == ["Done push button."])
+step("Return on Done: the window closes", key("Return"), lambda s: "Source editor text." in s)
+if len(shown_windows()) != 1:
+    failures.append("after Done, the windows shown are %r, not the main window alone" % shown_windows())
 
 # Orca stopped and started again: the editor is still heard.
 stop_orca(orca)
@@ -159,6 +213,12 @@ if not said:
     said = wait_for_speech(count, limit=30.0)
 print("%-34s said %r" % ("Orca started again", said))
 step("Down after the restart", key("Down"), lambda s: s[-1:] == ["LET n = 42"])
+# Saved: the text is what was typed into it, no key of a menu chord among it.
+step("Ctrl+S", key("ctrl+s"), lambda s: True, limit=2)
+with open(document, "rb") as saved:
+    text = saved.read()
+if text != "REM Goöße der Liste\nLET n = 42\nPRINT n\nEND\n".encode("utf-8"):
+    failures.append("the document holds %r" % text)
 stop_orca(orca)
 
 # Orca's own record holds what was heard.
