@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QFontDialog>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -90,7 +91,7 @@ private:
     void connectKeyboardRoute();
     void moveFocusArea(bool forward);
     void focusToolBar(QToolButton* from, int step);
-    // Leaves the menu bar after Escape closed one of its menus.
+    // Escape in a menu of the bar: the menu closes and the keys go back to where they were.
     void leaveMenuBar();
 
     // Start-up.
@@ -194,6 +195,8 @@ private:
     EditorState State;
     KeywordList Keywords;
     Document* document_ = nullptr;
+    // The control of this window that had the keys last (never the menu bar).
+    QPointer<QWidget> lastControl_;
 
     // Tool bar.
     QFrame* Panel1 = nullptr;

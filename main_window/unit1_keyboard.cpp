@@ -16,7 +16,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
-#include <QTimer>
 #include <QToolButton>
 
 void TForm1::connectKeyboardRoute()
@@ -57,15 +56,24 @@ void TForm1::connectKeyboardRoute()
     for (QAction* action : menuBar()->actions())
         if (action->menu())
             action->menu()->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now != menuBar() && now->window() == this)
+            lastControl_ = now;
+    });
 }
 
 void TForm1::leaveMenuBar()
 {
-    // The menu closed itself and left the bar highlighted, waiting for keys.
-    if (QApplication::activePopupWidget() || !menuBar()->activeAction())
-        return;
+    // Escape given to the bar itself closes its open menu and gives the keys back to
+    // where they were, at once: Escape in the menu would leave the bar highlighted and
+    // holding the keys (a screen reader would name the bar's item), waiting for another.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(menuBar(), &escape);
+    // The bar gives the keys back to the control it took them from. When it took them
+    // from itself (keys that came in a burst put it in its keyboard mode twice), they go
+    // to the control that had them last, or to the editor.
+    if (!focusWidget() || focusWidget() == menuBar())
+        (lastControl_ ? lastControl_.data() : static_cast<QWidget*>(SynMemo1))->setFocus(Qt::MenuBarFocusReason);
 }
 
 void TForm1::moveFocusArea(bool forward)
@@ -114,9 +122,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         return QMainWindow::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (auto* menu = qobject_cast<QMenu*>(watched); menu && plain && key->key() == Qt::Key_Escape) {
-        QTimer::singleShot(0, this, [this] { leaveMenuBar(); });
-        return false; // the menu closes itself first
+    if (qobject_cast<QMenu*>(watched) && plain && key->key() == Qt::Key_Escape) {
+        leaveMenuBar();
+        return true;
     }
     if (watched == Memo1 && plain && key->key() == Qt::Key_Escape) {
         SynMemo1->setFocus(Qt::ShortcutFocusReason);

@@ -104,6 +104,13 @@ def step(name, keys, expected, limit=15.0):
     print("%-34s said %r" % (name, said))
     if not check(said):
         failures.append("%s: Orca said %r, not %r" % (name, said, expected))
+        if len(failures) >= 3:
+            # The session has lost its way: what follows would only wait out its limits.
+            for failure in failures:
+                print("FAIL:", failure)
+            print("%d failures; the rest of the session is left out" % len(failures))
+            orca.kill()
+            sys.exit(1)
 
 
 def shown_windows():
