@@ -2,10 +2,8 @@
 #include "toolkit/gui/file_dialogs.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QCompleter>
 #include <QEvent>
-#include <QPointer>
 
 namespace {
 
@@ -13,44 +11,30 @@ namespace {
 // shows the list again once the folder of a typed path has been read, in the background,
 // even when the dialog was confirmed meanwhile: the list then stands alone on the screen
 // and takes every key and the next click. Here it is closed with the dialog and never
-// shown while the dialog is not; and the focus goes back to the control that had it when
-// the dialog opened (the button that opened it).
+// shown while the dialog is not. (The window under the dialog takes the keys back as
+// after any dialog: keys_back_after_dialogs.h.)
 class CompletionWithItsDialog : public QObject {
 public:
     explicit CompletionWithItsDialog(QFileDialog* dialog) : QObject(dialog), dialog_(dialog)
     {
-        dialog->installEventFilter(this);
         for (QCompleter* completer : dialog->findChildren<QCompleter*>())
             completer->popup()->installEventFilter(this);
-        connect(dialog, &QDialog::finished, this, [this] { closed(); });
+        connect(dialog, &QDialog::finished, this, [this] {
+            for (QCompleter* completer : dialog_->findChildren<QCompleter*>())
+                completer->popup()->hide();
+        });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Show)
-            return false;
-        if (watched == dialog_)
-            opener_ = QApplication::focusWidget();
-        else if (!dialog_->isVisible())
+        if (event->type() == QEvent::Show && !dialog_->isVisible())
             QMetaObject::invokeMethod(static_cast<QWidget*>(watched), &QWidget::hide, Qt::QueuedConnection);
         return false;
     }
 
 private:
-    void closed()
-    {
-        for (QCompleter* completer : dialog_->findChildren<QCompleter*>())
-            completer->popup()->hide();
-        if (opener_ && opener_->isVisible() && !dialog_->isAncestorOf(opener_)) {
-            opener_->activateWindow();
-            opener_->setFocus(Qt::PopupFocusReason);
-        }
-        opener_ = nullptr;
-    }
-
     QFileDialog* dialog_;
-    QPointer<QWidget> opener_;
 };
 
 QFileDialog* makeDialog(QWidget* parent, const char* objectName, const QString& title, const QStringList& filters)
