@@ -127,6 +127,22 @@ def key(*names):
     return lambda: xdotool("key", "--delay", "60", *names)
 
 
+def held(modifier, name):
+    # A modifier held until the key has been heard, as a user's finger does. xdotool's
+    # chord lets it go 30 ms after the key, and Orca, which takes the modifiers of the
+    # last key event it has seen, may see the release before the caret's move and then
+    # read a word step as a character step.
+    def press():
+        count = len(spoken_lines())
+        xdotool("keydown", modifier)
+        xdotool("key", name)
+        end = time.time() + 10
+        while time.time() < end and not said_since(count):
+            time.sleep(0.05)
+        xdotool("keyup", modifier)
+    return press
+
+
 window = ""
 for _ in range(100):
     window = subprocess.run(["xdotool", "search", "--name", "^VornicBASIC$"], capture_output=True, text=True).stdout.split()
@@ -166,9 +182,9 @@ step("Down", key("Down"), ["PRINT n"])
 step("Up, Up", key("Up", "Up"), lambda s: s[-1:] == ["REM Größe der Liste"])
 step("End, Left: the line's last character", key("End", "Left"), lambda s: s[-1:] == ["e"])
 step("Home", key("Home"), ["R"])
-step("Ctrl+Right: the first word", key("ctrl+Right"), ["REM"])
+step("Ctrl+Right: the first word", held("ctrl", "Right"), ["REM"])
 step("Right", key("Right"), ["r"])
-step("Shift+Right", key("shift+Right"), ["r", "selected"])
+step("Shift+Right", held("shift", "Right"), ["r", "selected"])
 step("type a letter over it", key("o"), ["Selection deleted."])
 step("Insert+KP_Enter twice: the status bar",
      lambda: (xdotool("keydown", "Insert"), xdotool("key", "--delay", "150", "KP_Enter", "KP_Enter"), xdotool("keyup", "Insert")),
