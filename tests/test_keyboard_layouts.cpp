@@ -24,7 +24,7 @@ namespace {
 
 // X11 key codes of the usual PC keyboard (evdev), by their place on a US keyboard.
 enum KeyCode : quint32 {
-    KeyOne = 10, KeyQ = 24, KeyW = 25, KeyY = 29, KeyA = 38, KeyZ = 52, KeyC = 54, KeyN = 57,
+    KeyOne = 10, KeyQ = 24, KeyW = 25, KeyY = 29, KeyA = 38, KeyG = 42, KeyH = 43, KeyZ = 52, KeyC = 54, KeyN = 57,
 };
 
 // One keyboard: layouts by name, with the first of them active.
@@ -226,6 +226,49 @@ private slots:
         // A chord no menu item has (the key printed Q) does nothing.
         press(KeyQ);
         QCOMPARE(QString::fromStdString(ui(form).SynMemo1->textBytes()), QStringLiteral("10 END\r\n"));
+        QVERIFY(answerer.unexpected.isEmpty());
+    }
+
+    // The window's own commands with the editor holding the keys, under Russian alone:
+    // Ctrl on the keys printed G and H opens Go to Line and Replace, and the chord types
+    // nothing.
+    void windowCommandsFromTheEditor_data()
+    {
+        QTest::addColumn<quint32>("code");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Ctrl+G") << quint32(KeyG) << int(Qt::ControlModifier) << QStringLiteral("Go to Line");
+        QTest::newRow("Ctrl+H") << quint32(KeyH) << int(Qt::ControlModifier) << QStringLiteral("Replace");
+    }
+    void windowCommandsFromTheEditor()
+    {
+        QFETCH(quint32, code);
+        QFETCH(int, modifiers);
+        QFETCH(QString, title);
+        const Keyboard russian("ru", "");
+        setKeyboardLayoutSource([&russian] { return russian.layouts(); }, true);
+        Sandbox sandbox;
+        sandbox.installShippedKeywords();
+        ModalAnswerer answerer;
+        EditorWindows windows(sandbox.environment());
+        TForm1& form = *windows.form1;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        SourceEditor* editor = ui(form).SynMemo1;
+        editor->loadBytes("10 GOSUB 30\r\n20 END\r\n30 RETURN\r\n");
+        editor->setFocus();
+        answerer.then([](QWidget* box) { static_cast<QDialog*>(box)->reject(); });
+        // As the window system delivers it: the shortcut override first, then the press.
+        QKeyEvent override = russian.event(QEvent::ShortcutOverride, code, Qt::KeyboardModifiers(modifiers));
+        QApplication::sendEvent(editor, &override);
+        if (!override.isAccepted()) {
+            QKeyEvent down = russian.event(QEvent::KeyPress, code, Qt::KeyboardModifiers(modifiers));
+            QApplication::sendEvent(editor, &down);
+        }
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.front().title, title);
+        QCOMPARE(QString::fromStdString(editor->textBytes()), QStringLiteral("10 GOSUB 30\r\n20 END\r\n30 RETURN\r\n"));
         QVERIFY(answerer.unexpected.isEmpty());
     }
 };
