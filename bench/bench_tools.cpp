@@ -193,6 +193,9 @@ int whole(bool ours, bool styles, const std::string& file, int argc, char** argv
         const double before = residentMiB();
         const double seconds = bestSeconds(1, [&] {
             ui(form).menuRunApp->trigger();
+            // A run longer than a moment is finished from the event loop.
+            while (form.toolRunning())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             ui(form).Memo1->viewport()->repaint();
         });
         std::printf("whole_s=%.3f peak_growth_MiB=%.0f output_MiB=%.0f memory_ratio=%.2f\n", seconds, peakMiB() - before,

@@ -10,6 +10,7 @@
 #include "main_window/error_links.h"
 #include "main_window/menu_shortcuts.h"
 #include "main_window/status_line.h"
+#include "main_window/unit1_tool_runs.h"
 #include "toolkit/gui/busy_input_guard.h"
 #include "toolkit/gui/command_guard.h"
 #include "toolkit/gui/file_dialogs.h"
@@ -188,6 +189,7 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
 TForm1::~TForm1()
 {
     consoleRun_.reset();
+    toolRun_.reset(); // stops a tool that still runs
     // The document ends its work while the editor it reads from is still there.
     delete document_;
 }

@@ -62,6 +62,8 @@ public:
     bool documentNamed() const;
     enum class Tool { Interpreter, Binder, VexaBinder };
     void setToolPath(Tool tool, const std::string& path);
+    // An F5 or F7 run has started and not been finished yet (its Stop box is up).
+    bool toolRunning() const { return toolRun_ != nullptr; }
     enum class ToolCommandKind { Run, Make };
     // The enabling rule for one tool command: when the paths it needs are known, its
     // menu item and tool bar button are enabled and true comes back. It never disables.
@@ -170,9 +172,12 @@ private:
     // interpreter is chosen, `run` starts.
     void runScriptWith(std::function<void(const std::string& document)> run);
     void MakeExecutable();
-    // Makes the tool's directory current, runs the command to its end and appends
-    // what it printed to the output pane; its places in `document` lead there.
+    // Makes the tool's directory current and starts the command. A run that ends within
+    // a moment is finished at once; a longer one shows the modal Stop box and is
+    // finished from the event loop when it ends (finishToolRun). Finishing appends what
+    // the tool printed to the output pane; its places in `document` lead there.
     void RunTool(const std::string& toolPath, const ToolCommand& command, const std::string& document);
+    void finishToolRun();
     // Runs the script in the console: saved first as for RunScript, then the interpreter
     // in conversation with the user (ConsoleRun).
     void RunInConsole();
@@ -218,6 +223,8 @@ private:
     SpokenNotice* runState_ = nullptr; // beside the status line: running, waiting for input
     ErrorLinks* errorLinks_ = nullptr;
     std::unique_ptr<ConsoleRun> consoleRun_;
+    struct ToolRun;
+    std::unique_ptr<ToolRun> toolRun_; // an F5 or F7 run, until it is finished
     QStatusBar* StatusBar1 = nullptr;
     QLabel* statusText_ = nullptr;
     QLabel* journalWarning_ = nullptr;

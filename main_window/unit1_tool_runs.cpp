@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Running a script with the interpreter and making an executable with the binder.
-#include "main_window/unit1.h"
+#include "main_window/unit1_tool_runs.h"
 
 #include "document/document.h"
 #include "editor/console_input.h"
@@ -10,12 +10,11 @@
 #include "main_window/error_links.h"
 #include "toolkit/gui/spoken_notice.h"
 #include "toolkit/file_bytes.h"
-#include "toolkit/gui/stop_box.h"
+#include "toolkit/gui/command_guard.h"
 #include "toolkit/gui/message_boxes.h"
 #include "toolkit/native_string.h"
 #include "toolkit/working_directory.h"
 #include "tools/tool_output.h"
-#include "tools/tool_process.h"
 
 #include <QFileInfo>
 
@@ -80,17 +79,48 @@ void TForm1::MakeExecutable()
 
 void TForm1::RunTool(const std::string& toolPath, const ToolCommand& command, const std::string& document)
 {
+    if (toolRun_)
+        return; // one run at a time; its Stop box keeps the window from asking for more
     enterToolDirectory(toolPath); // "Invalid filename" when it is gone; nothing started
 
-    ToolProcess process(command); // throws "Failed to execute ..." when it cannot start
+    auto run = std::make_unique<ToolRun>();
+    run->process = std::make_unique<ToolProcess>(command); // throws "Failed to execute ..." when it cannot start
+    run->toolName = QFileInfo(pathToQt(toolPath)).fileName();
     errorLinks_->startRun(document);
-    const long outputStart = Memo1->length();
-    if (!process.waitForEnd(StopBoxDelay)) {
-        // The window keeps repainting and takes no commands while the box is up.
-        StopBox box(this, QFileInfo(pathToQt(toolPath)).fileName(), [&process] { process.stop(); });
-        process.notifyOnEnd([&box] { QMetaObject::invokeMethod(&box, [&box] { box.finish(); }, Qt::QueuedConnection); });
-        box.exec();
+    run->outputStart = Memo1->length();
+    toolRun_ = std::move(run);
+    if (toolRun_->process->waitForEnd(StopBoxDelay)) {
+        finishToolRun();
+        return;
     }
+    // Longer than a moment: the modal box offers Stop, and the window keeps repainting
+    // and takes no commands while it is up. The command goes on from the event loop
+    // when the run ends; nothing waits here.
+    ToolProcess* process = toolRun_->process.get();
+    toolRun_->box = new StopBox(this, toolRun_->toolName, [process] { process->stop(); });
+    toolRun_->box->show();
+    // From the collecting thread, or at once when it has ended already.
+    process->notifyOnEnd([this, run = toolRun_.get()] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, run] {
+                if (toolRun_.get() == run)
+                    runCommand(this, [this] { finishToolRun(); });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TForm1::finishToolRun()
+{
+    if (!toolRun_)
+        return;
+    const std::unique_ptr<ToolRun> run = std::move(toolRun_);
+    if (StopBox* box = run->box) {
+        box->finish();
+        box->deleteLater();
+    }
+    ToolProcess& process = *run->process;
 
     // The collected blocks go back to the system while they are converted.
     State.LastToolOutput = toolOutputText(process.takeOutput());
@@ -101,13 +131,13 @@ void TForm1::RunTool(const std::string& toolPath, const ToolCommand& command, co
     std::string diagnostic = toolOutputText(process.takeErrors());
     const std::size_t errorLines = static_cast<std::size_t>(std::count(diagnostic.begin(), diagnostic.end(), '\n'));
     const std::string ending = ToolProcess::endingText(process.ending());
-    const QString toolName = QFileInfo(pathToQt(toolPath)).fileName();
+    const QString& toolName = run->toolName;
     if (!ending.empty())
         diagnostic += toolName.toStdString() + " " + ending + "\r\n";
     if (!diagnostic.empty())
         Memo1->appendDiagnostic(diagnostic);
     // Every line it printed ends with CR LF: the places it names lead to their lines.
-    errorLinks_->scanLines(outputStart, Memo1->length());
+    errorLinks_->scanLines(run->outputStart, Memo1->length());
 
     // Said beside the status line too, where a screen reader speaks it.
     const auto outputLines = std::count(State.LastToolOutput.begin(), State.LastToolOutput.end(), '\n');

@@ -182,6 +182,7 @@ private slots:
         if (how == QLatin1String("Stop") || how == QLatin1String("Escape"))
             QVERIFY(clock.elapsed() < 500);
         QVERIFY(answerer.waitUntilAnswered());
+        QTRY_VERIFY(!form().toolRunning()); // the F5 run, stopped in its box
         if (how == QLatin1String("F5")) {
             QCOMPARE(answerer.seen.size(), 2);
             QCOMPARE(answerer.seen.front().text, QStringLiteral("talk.bas is still running. Stop it and start again?"));

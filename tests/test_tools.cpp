@@ -484,10 +484,14 @@ echo never
         QElapsedTimer timer;
         timer.start();
         pressF5();
+        // Nothing waits for the run: the key has been handled, the box is up and the
+        // run goes on until Stop.
+        QVERIFY(form().toolRunning());
         QVERIFY(answerer.waitUntilAnswered());
         QVERIFY(timer.elapsed() >= 500);
         QVERIFY(modal);
         QCOMPARE(message, QStringLiteral("Running vornicbasic.exe ..."));
+        QTRY_VERIFY(!form().toolRunning());
         QCOMPARE(memo(), std::string("before\r\nvornicbasic.exe was stopped\r\n"));
         const pid_t child = std::stoi(besideTool(tool, "child"));
         QTRY_VERIFY(processIsGone(child));
@@ -499,6 +503,8 @@ echo never
         answerer.then([](QWidget*) {}); // left alone
         pressF5();
         QVERIFY(answerer.waitUntilAnswered());
+        QTRY_VERIFY_WITH_TIMEOUT(!form().toolRunning(), 5000);
+        QVERIFY(!form().findChild<StopBox*>() || !form().findChild<StopBox*>()->isVisible());
         QCOMPARE(memo(), std::string("before\r\nvornicbasic.exe was stopped\r\ndone\r\n"));
         QCOMPARE(answerer.seen.size(), 2);
         QVERIFY(!answerer.seen.back().title.isEmpty());
@@ -531,8 +537,9 @@ while [ ! -s "$(dirname "$0")/daemon" ]; do sleep 0.01; done
             box->stopButton->click();
         });
         pressF5();
-        const qint64 stopToEnd = sinceStop.elapsed();
         QVERIFY(answerer.waitUntilAnswered());
+        QTRY_VERIFY(!form().toolRunning());
+        const qint64 stopToEnd = sinceStop.elapsed();
         QVERIFY(answerer.unexpected.isEmpty());
         // Stop ended the daemon too, though it left the tool's group and session.
         const pid_t daemon = std::stoi(besideTool(tool, "daemon"));
