@@ -88,6 +88,25 @@ const Setup Setups[] = {
     {"fr", "", KeyQ, KeyC, KeyW, KeyN, KeyY},    // AZERTY: A and Z where Q and W are
 };
 
+// The main window under Russian alone, shown, with an answerer for its boxes.
+struct WindowUnderRussian {
+    Keyboard russian{"ru", ""};
+    Sandbox sandbox;
+    ModalAnswerer answerer;
+    std::unique_ptr<EditorWindows> windows;
+    TForm1& form() { return *windows->form1; }
+};
+
+std::unique_ptr<WindowUnderRussian> showWindowUnderRussian()
+{
+    auto window = std::make_unique<WindowUnderRussian>();
+    setKeyboardLayoutSource([keyboard = &window->russian] { return keyboard->layouts(); }, true);
+    window->sandbox.installShippedKeywords();
+    window->windows = std::make_unique<EditorWindows>(window->sandbox.environment());
+    window->form().show();
+    return window;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(EditorCommand)
@@ -203,14 +222,10 @@ private slots:
     // Ctrl on the key printed Z there undoes in it.
     void menuShortcutsFromOtherControls()
     {
-        const Keyboard russian("ru", "");
-        setKeyboardLayoutSource([&russian] { return russian.layouts(); }, true);
-        Sandbox sandbox;
-        sandbox.installShippedKeywords();
-        ModalAnswerer answerer;
-        EditorWindows windows(sandbox.environment());
-        TForm1& form = *windows.form1;
-        form.show();
+        const auto window = showWindowUnderRussian();
+        const Keyboard& russian = window->russian;
+        TForm1& form = window->form();
+        ModalAnswerer& answerer = window->answerer;
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         ui(form).SynMemo1->loadBytes("10 END\r\n");
         QApplication::clipboard()->setText(QStringLiteral("REM "));
@@ -245,14 +260,10 @@ private slots:
         QFETCH(quint32, code);
         QFETCH(int, modifiers);
         QFETCH(QString, title);
-        const Keyboard russian("ru", "");
-        setKeyboardLayoutSource([&russian] { return russian.layouts(); }, true);
-        Sandbox sandbox;
-        sandbox.installShippedKeywords();
-        ModalAnswerer answerer;
-        EditorWindows windows(sandbox.environment());
-        TForm1& form = *windows.form1;
-        form.show();
+        const auto window = showWindowUnderRussian();
+        const Keyboard& russian = window->russian;
+        TForm1& form = window->form();
+        ModalAnswerer& answerer = window->answerer;
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         SourceEditor* editor = ui(form).SynMemo1;
         editor->loadBytes("10 GOSUB 30\r\n20 END\r\n30 RETURN\r\n");
