@@ -249,6 +249,15 @@ void Document::endWork(Outcome outcome)
         then(outcome);
 }
 
+bool Document::refusedWhileBusy(const Continuation& then)
+{
+    // One piece of work at a time: a second one would take the text from under the first.
+    if (!isBusy())
+        return false;
+    then(failed("The document is busy: " + label_.toStdString() + "."));
+    return true;
+}
+
 void Document::cancelBusyWork()
 {
     if (activity_ == Activity::Loading && cancellable_)
@@ -277,6 +286,8 @@ void Document::updateProgress()
 
 void Document::open(const std::string& path, Continuation then)
 {
+    if (refusedWhileBusy(then))
+        return;
     // A file that cannot be opened changes nothing.
     std::unique_ptr<InputFile> file;
     try {
@@ -372,6 +383,8 @@ void Document::becomeOpenedFile(const std::string& path, const FileIdentity& ide
 
 void Document::save(const std::string& path, OutsideChange outsideChange, Continuation then)
 {
+    if (refusedWhileBusy(then))
+        return;
     if (outsideChange == OutsideChange::Refuse && disk_ && disk_->path == path && changedOnDisk(*disk_)) {
         then({Outcome::Kind::ChangedOnDisk, {}});
         return;
@@ -502,6 +515,8 @@ void Document::finishSave()
 
 void Document::clear()
 {
+    if (isBusy())
+        return; // the work under way holds the text
     editor_->clearText();
     recovered_ = false;
     endJournal();
@@ -510,6 +525,8 @@ void Document::clear()
 
 void Document::adopt(AbandonedJournal journal, const RecoveredWork& work, Continuation then)
 {
+    if (refusedWhileBusy(then))
+        return;
     const std::string name = work.base.documentPath.empty() ? std::string("untitled document") : work.base.documentPath;
     if (!adoptsInBackground(work)) {
         editor_->loadParts(work.text);

@@ -32,7 +32,7 @@ struct RecoveredWork;
 // continue on the document's thread; small work is done at once, in the same steps. The
 // outcome goes to the continuation given with the command (before the command returns
 // when the work was done at once). While the document is busy no other work starts on it
-// (callers ask isBusy first; the commands refuse to start another).
+// (callers ask isBusy first; a command given meanwhile fails at once and says so).
 class Document : public QObject {
     Q_OBJECT
 
@@ -144,6 +144,8 @@ private:
 
     // Busy work: begun, then steps that run on a thread of their own (or at once for
     // small work) and continue here, then ended with its outcome.
+    // Fails `then` at once while other work is under way.
+    bool refusedWhileBusy(const Continuation& then);
     void beginWork(Activity activity, const QString& label, bool cancellable, std::uint64_t total, bool inBackground,
                    Continuation then);
     // Runs `step` (on the worker thread for work in the background), then `next` here;

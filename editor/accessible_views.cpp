@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/accessible_views.h"
 
+#include "editor/scintilla_bytes.h"
 #include "editor/source_editor.h"
 #include "editor/text/text_rules.h"
 
@@ -354,8 +355,7 @@ private:
 
     std::string_view bytes(long start, long end) const
     {
-        const auto* data = reinterpret_cast<const char*>(view_->SendScintilla(S::SCI_GETRANGEPOINTER, start, end - start));
-        return {data, static_cast<std::size_t>(end - start)};
+        return scintillaBytes(view_, start, end);
     }
 
     QString spanText(long start, long end, int* startOffset, int* endOffset) const

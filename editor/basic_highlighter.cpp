@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/basic_highlighter.h"
 
+#include "editor/scintilla_bytes.h"
 #include "editor/source_editor.h"
 
 #include <algorithm>
@@ -137,9 +138,9 @@ void BasicHighlighter::styleLines(long start, long end)
                         : length;
     if (to <= from)
         return;
-    const auto* text = reinterpret_cast<const char*>(editor_->SendScintilla(S::SCI_GETRANGEPOINTER, from, to - from));
-    styles_.resize(static_cast<std::size_t>(to - from));
-    scanner_.style(std::string_view(text, styles_.size()), styles_.data());
+    const std::string_view text = scintillaBytes(editor_, from, to);
+    styles_.resize(text.size());
+    scanner_.style(text, styles_.data());
     editor_->SendScintilla(S::SCI_STARTSTYLING, static_cast<unsigned long>(from), 0L);
     editor_->SendScintilla(S::SCI_SETSTYLINGEX, static_cast<unsigned long>(styles_.size()), styles_.data());
     editor_->restoreBracketHighlight(from, to);
@@ -178,9 +179,9 @@ void BasicHighlighter::styleTyped(long start, long end)
 
     for (long window = TypedWindow;; window *= 2) {
         const long to = std::min(lineEnd, end + window);
-        const auto* text = reinterpret_cast<const char*>(editor_->SendScintilla(S::SCI_GETRANGEPOINTER, from, to - from));
-        styles_.resize(static_cast<std::size_t>(to - from));
-        scanner_.style(std::string_view(text, styles_.size()), styles_.data());
+        const std::string_view text = scintillaBytes(editor_, from, to);
+        styles_.resize(text.size());
+        scanner_.style(text, styles_.data());
         long meet = -1;
         for (long at = end; at < to; ++at) {
             if (styles_[static_cast<std::size_t>(at - from)] == blank && styleAt(at) == blank) {

@@ -2,6 +2,7 @@
 #include "editor/output_pane.h"
 
 #include "editor/accessible_views.h"
+#include "editor/scintilla_bytes.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -198,10 +199,7 @@ void OutputPane::replaceWithNote(long position, long replaced, long removed, std
 
 std::string_view OutputPane::bytesAt(long position, long count) const
 {
-    if (count <= 0)
-        return {};
-    const auto* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, position, count));
-    return {text, static_cast<std::size_t>(count)};
+    return scintillaBytes(this, position, position + count);
 }
 
 long OutputPane::nextLineStart(long position) const

@@ -34,8 +34,8 @@ void SourceEditor::copyToClipboard()
         return;
     }
     const auto [from, to] = selectedLinesRange();
-    const auto* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, from, to - from));
-    const QByteArray bytes(text, to - from);
+    const std::string_view text = rangeBytes(from, to);
+    const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
     auto* data = new QMimeData;
     data->setText(QString::fromUtf8(bytes));
     data->setData(LinesFormat, bytes);
@@ -101,10 +101,8 @@ std::string SourceEditor::selectedTextForSearch() const
         end.virtualSpace = anchorFirst ? caretSpace : anchorSpace;
         if (range > 0)
             text += "\r\n";
-        const auto* bytes = reinterpret_cast<const char*>(
-            SendScintilla(SCI_GETRANGEPOINTER, start.position, end.position - start.position));
         // Line ends inside the selection become CR LF.
-        const std::string_view piece(bytes, static_cast<std::size_t>(end.position - start.position));
+        const std::string_view piece = rangeBytes(start.position, end.position);
         for (std::size_t i = 0; i < piece.size(); ++i) {
             if (piece[i] == '\r' || piece[i] == '\n') {
                 if (piece[i] == '\r' && i + 1 < piece.size() && piece[i + 1] == '\n')

@@ -5,6 +5,7 @@
 // is found by walking from the nearest point before it.
 #include "editor/source_editor.h"
 
+#include "editor/scintilla_bytes.h"
 #include "editor/text/text_rules.h"
 
 #include <algorithm>
@@ -23,10 +24,7 @@ constexpr long CharacterSlack = 3;
 
 std::string_view SourceEditor::rangeBytes(long start, long end) const
 {
-    if (end <= start)
-        return {};
-    const auto* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, start, end - start));
-    return {text, static_cast<std::size_t>(end - start)};
+    return scintillaBytes(this, start, end);
 }
 
 void SourceEditor::startColumnPoints(long line) const

@@ -255,8 +255,7 @@ std::optional<long> SourceEditor::bracketPartner(long at) const
     }
     const long from = std::max(0L, at - static_cast<long>(BracketSearchLimit));
     const long to = std::min(length, at + static_cast<long>(BracketSearchLimit) + 1);
-    const auto* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, from, to - from));
-    if (const auto index = matchingBracket(std::string_view(text, static_cast<std::size_t>(to - from)),
+    if (const auto index = matchingBracket(rangeBytes(from, to),
                                            static_cast<std::size_t>(at - from), BracketSearchLimit))
         return from + static_cast<long>(*index);
     return std::nullopt;

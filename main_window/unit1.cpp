@@ -20,6 +20,7 @@
 #include "toolkit/native_string.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -459,20 +460,35 @@ void TForm1::documentWorkEnded(bool loadWentThrough)
     cancelButton_->hide();
     // What was typed meanwhile goes where it was typed; into a document that did not
     // come, it goes nowhere, and that is said.
-    const std::unique_ptr<BusyInputGuard> guard = std::move(busyGuard_);
-    if (guard && loadWentThrough) {
-        guard->replayHeldInput();
-    } else if (guard && guard->heldKeys() > 0) {
-        notice_->say(QStringLiteral("The document was not opened: %1 %2 typed meanwhile went nowhere.")
-                         .arg(guard->heldKeys())
-                         .arg(guard->heldKeys() == 1 ? QStringLiteral("key") : QStringLiteral("keys")));
+    std::unique_ptr<BusyInputGuard> guard = std::move(busyGuard_);
+    if (guard && !loadWentThrough) {
+        if (guard->heldKeys() > 0)
+            notice_->say(QStringLiteral("The document was not opened: %1 %2 typed meanwhile went nowhere.")
+                             .arg(guard->heldKeys())
+                             .arg(guard->heldKeys() == 1 ? QStringLiteral("key") : QStringLiteral("keys")));
+        guard.reset();
     }
+    if (guard)
+        endedGuards_.push_back(std::move(guard));
+    // The work's continuation runs once this returns, and may ask a question (a save that
+    // failed says so) or begin other work (Open after saving): what was typed, and a
+    // close asked for meanwhile, go on only once it is over.
+    QTimer::singleShot(0, this, [this] { goOnAfterWork(); });
+}
+
+void TForm1::goOnAfterWork()
+{
+    if (document_->isBusy())
+        return; // the end of the work under way goes on from there
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(50, this, [this] { goOnAfterWork(); });
+        return;
+    }
+    for (const std::unique_ptr<BusyInputGuard>& guard : std::exchange(endedGuards_, {}))
+        guard->replayHeldInput();
     // A close asked for meanwhile goes on.
-    if (std::exchange(closeWhenIdle_, false))
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible())
-                close();
-        });
+    if (std::exchange(closeWhenIdle_, false) && isVisible())
+        close();
 }
 
 void TForm1::UpdateStatusLine()

@@ -192,6 +192,7 @@ private:
     // refused with a word why, and a close waits for the end.
     void documentWorkStarted(bool cancellable);
     void documentWorkEnded(bool loadWentThrough);
+    void goOnAfterWork();
     // True, with the notice said, when the document is busy: the command is refused.
     bool refuseWhileBusy();
     // A command's handler, refused while the document is busy.
@@ -232,6 +233,9 @@ private:
     QProgressBar* progressBar_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     std::unique_ptr<BusyInputGuard> busyGuard_; // while the document is loading or saving
+    // Of work that ended, holding what was typed until the work's continuation is over.
+    std::vector<std::unique_ptr<BusyInputGuard>> endedGuards_;
+    std::string lastReplaceFind_; // what Replace looked for last
     bool closeWhenIdle_ = false;                 // a close was asked for during a load or save
     bool toldHeld_ = false;                      // what waits during the work was said
     bool toldRefused_ = false;

@@ -26,6 +26,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -238,6 +239,14 @@ private slots:
                  QVERIFY_THROWS_EXCEPTION(Failure, editor()->loadBytes("replaced"));
                  QVERIFY_THROWS_EXCEPTION(Failure, editor()->clearText());
                  QCOMPARE(editor()->length(), length);
+                 // A read that runs past the end stays within the text.
+                 QCOMPARE(editor()->textRange(length - 10, length + 1000).size(), std::size_t(10));
+                 // The document takes on no other work meanwhile.
+                 std::optional<Document::Outcome> second;
+                 document()->save(ui(form()).currentFile(), Document::OutsideChange::Overwrite,
+                                  [&second](const Document::Outcome& outcome) { second = outcome; });
+                 QVERIFY(second && second->kind == Document::Outcome::Kind::Failed);
+                 QVERIFY(document()->isBusy() && editor()->isFrozen());
              }},
             {"file changed on disk", [] {}},
             {"long line with trailing blanks", [this] { editor()->viewport()->repaint(); }},
@@ -292,6 +301,7 @@ private slots:
     // A bug that changed the text while a save writes it (as the window once moved it
     // under the writer) makes the save a failure: told, the old file as it was, the
     // document still modified and its unsaved work still kept; the next save writes it.
+    // A key typed during the save goes in once the failure has been told, not under it.
     void textChangedBehindTheSaveFailsIt_data()
     {
         QTest::addColumn<bool>("grows");
@@ -317,10 +327,16 @@ private slots:
                 if (!grows)
                     editor()->SendScintilla(S::SCI_DELETERANGE, 0UL, 1L);
                 editor()->SendScintilla(S::SCI_SETREADONLY, 1UL);
+                QTest::keyClicks(editor(), QStringLiteral("k"));
             },
             busyThen);
         ModalAnswerer answerer;
-        answerer.pressButton(QMessageBox::Ok);
+        bool typedUnderTheBox = false;
+        answerer.then([this, &typedUnderTheBox](QWidget* box) {
+            QTest::qWait(100);
+            typedUnderTheBox = text().contains('k');
+            static_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+        });
         slowDisk = true;
         ui(form()).menuFastSave->trigger();
         QVERIFY(waitUntilIdle(form()));
@@ -330,6 +346,8 @@ private slots:
         QVERIFY(answerer.waitUntilAnswered());
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen.front().objectName, QStringLiteral("errorBox"));
+        QVERIFY(!typedUnderTheBox);
+        QTRY_COMPARE(text().count('k'), 1);
         QVERIFY2(answerer.seen.front().text.startsWith(QString::fromStdString(
                      "Unable to write file \"" + path + "\": the text changed while it was written, so the file was left as it was")),
                  qPrintable(answerer.seen.front().text));
@@ -339,9 +357,11 @@ private slots:
         QVERIFY(!editor()->isReadOnly());
         QCOMPARE(filesIn(sandbox_->recoveryDir()).filter(QStringLiteral(".journal")).size(), 1);
 
+        const QByteArray typed = text();
+        QCOMPARE(typed.size(), edited.size() + (grows ? 2 : 1));
         ui(form()).menuFastSave->trigger();
         QVERIFY(waitUntilIdle(form()));
-        QVERIFY(readAll(path) == (grows ? "x" + edited : edited));
+        QVERIFY(readAll(path) == typed);
         QVERIFY(!editor()->isModified());
         QCOMPARE(filesIn(sandbox_->recoveryDir()).filter(QStringLiteral(".journal")).size(), 0);
     }
@@ -353,9 +373,10 @@ private slots:
     {
         const int seconds = qEnvironmentVariableIsSet("TEMBRA_SOAK_SECONDS") ? qEnvironmentVariableIntValue("TEMBRA_SOAK_SECONDS")
                                                                               : 5;
+        // The suite's run is the same every time; bench/run-soak.sh picks a seed of its own.
         const unsigned seed = qEnvironmentVariableIsSet("TEMBRA_SOAK_SEED")
                                   ? static_cast<unsigned>(qEnvironmentVariableIntValue("TEMBRA_SOAK_SEED"))
-                                  : std::random_device{}();
+                                  : 1218u;
         qInfo("seed %u, %d s (TEMBRA_SOAK_SEED, TEMBRA_SOAK_SECONDS)", seed, seconds);
         std::mt19937 random(seed);
         const auto below = [&random](long bound) { return bound <= 0 ? 0L : static_cast<long>(random() % bound); };
