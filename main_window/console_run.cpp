@@ -35,6 +35,21 @@ QString endingWords(const ToolProcess::Ending& ending)
     return QString::fromStdString(ToolProcess::endingText(ending));
 }
 
+// Where output before `position` can go: the next line's start, or, in a line longer than a
+// terminal shows (a program that prints without line ends), the next character's start.
+long cutPoint(const OutputPane* pane, long position)
+{
+    const long next = pane->nextLineStart(position);
+    if (next - position <= static_cast<long>(TerminalText::LongLine))
+        return next;
+    for (const char c : pane->bytesAt(position, 4)) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            break;
+        ++position;
+    }
+    return position;
+}
+
 } // namespace
 
 ConsoleRun::ConsoleRun(const ToolCommand& command, const QString& name, const std::string& document, Parts parts,
@@ -44,7 +59,16 @@ ConsoleRun::ConsoleRun(const ToolCommand& command, const QString& name, const st
     process_ = std::make_unique<ConsoleProcess>(command);
     clock_.start();
     parts_.errors->startRun(document);
-    transcriptStart_ = scannedTo_ = parts_.pane->length();
+    // What earlier runs left is kept up to the size a run keeps: floods do not add up.
+    OutputPane* pane = parts_.pane;
+    if (pane->length() > KeptOutput) {
+        const long cut = cutPoint(pane, pane->length() - KeptOutput);
+        const std::string note = QStringLiteral("[%1 MB of earlier output were not kept]\r\n")
+                                     .arg(static_cast<double>(cut) / 1e6, 0, 'f', 1)
+                                     .toStdString();
+        pane->replaceWithNote(0, 0, cut, note);
+    }
+    transcriptStart_ = scannedTo_ = pane->length();
 
     output_ = new QSocketNotifier(process_->outputNotice(), QSocketNotifier::Read, this);
     connect(output_, &QSocketNotifier::activated, this, [this] {
@@ -116,8 +140,13 @@ void ConsoleRun::show(const std::string& settled)
     const long at = pane->length() - pane->pendingLength();
     pane->appendTranscript(settled, terminal_.pending());
     const std::size_t lastEnd = settled.rfind('\n');
-    if (lastEnd == std::string::npos)
-        return;
+    if (lastEnd != std::string::npos)
+        takeLines(settled, at, lastEnd);
+    keepTail();
+}
+
+void ConsoleRun::takeLines(const std::string& settled, long at, std::size_t lastEnd)
+{
     // Whole lines: looked at for error places, and kept for the screen reader.
     const long scanEnd = at + static_cast<long>(lastEnd) + 1;
     parts_.errors->scanLines(std::min(scannedTo_, scanEnd), scanEnd);
@@ -134,7 +163,6 @@ void ConsoleRun::show(const std::string& settled)
         end = start;
     }
     unspoken_ = (unspoken_ + last).mid(std::max<qsizetype>(0, unspoken_.size() + last.size() - SpokenLines));
-    keepTail();
 }
 
 void ConsoleRun::keepTail()
@@ -145,8 +173,13 @@ void ConsoleRun::keepTail()
     if (kept <= KeptOutput + KeptOutput / 4)
         return;
     // Whole lines from the oldest, down to what is kept, never into what was not looked
-    // at yet.
-    const long cut = std::min(pane->nextLineStart(from + (kept - KeptOutput)), scannedTo_);
+    // at yet. A line longer than a terminal shows (a program that prints without line
+    // ends) is cut inside, at a character's start; what goes of it is not looked at.
+    const long target = from + (kept - KeptOutput);
+    long cut = cutPoint(pane, target);
+    if (cut < pane->nextLineStart(target))
+        scannedTo_ = std::max(scannedTo_, cut); // inside a long line
+    cut = std::min(cut, scannedTo_);
     if (cut <= from)
         return;
     droppedBytes_ += static_cast<double>(cut - from);
@@ -213,6 +246,9 @@ void ConsoleRun::programEnded()
 {
     if (!running_ || !process_->hasEnded())
         return;
+    // Its end is known: the notice of it would only come again and again.
+    if (end_)
+        end_->setEnabled(false);
     if (outputEnded_) {
         finish();
         return;

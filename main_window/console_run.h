@@ -66,6 +66,9 @@ private:
     // Takes what the program wrote, a bounded piece at a time.
     void readOutput();
     void show(const std::string& settled);
+    // Whole lines of output, up to `lastEnd` of `settled`, which begins at `at` in the
+    // pane: looked at for error places and kept for the screen reader.
+    void takeLines(const std::string& settled, long at, std::size_t lastEnd);
     void keepTail();
     void showInput(const std::string& shown);
     void typeLine(const QString& line);

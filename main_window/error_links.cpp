@@ -23,6 +23,11 @@ void ErrorLinks::startRun(const std::string& document)
     editor_->clearErrorMarks();
 }
 
+void ErrorLinks::currentFileChanged(const std::string& path)
+{
+    current_ = path;
+}
+
 void ErrorLinks::scanLines(long start, long end)
 {
     const std::string_view text = pane_->bytesAt(start, end - start);
@@ -36,10 +41,11 @@ void ErrorLinks::scanLines(long start, long end)
         if (runLinks_ < MostPerRun) {
             if (const std::optional<ErrorPlace> place = errorPlaceIn(line, document_)) {
                 ++runLinks_;
-                links_.push_back({place->line, place->warning, place->message});
+                links_.push_back({document_, place->line, place->warning, place->message});
                 const long shown = static_cast<long>(line.size()) - (line.ends_with('\r') ? 1 : 0);
                 pane_->markLink(lineStart, shown, static_cast<int>(links_.size()) - 1);
-                editor_->markError(place->line, place->message);
+                if (document_ == current_)
+                    editor_->markError(place->line, place->message);
                 lastWantsMessage_ = place->message.empty();
                 continue;
             }
@@ -48,7 +54,8 @@ void ErrorLinks::scanLines(long start, long end)
         if (lastWantsMessage_)
             if (const std::optional<std::string> message = errorMessageIn(line)) {
                 links_.back().message = *message;
-                editor_->markError(links_.back().line, *message);
+                if (document_ == current_)
+                    editor_->markError(links_.back().line, *message);
             }
         lastWantsMessage_ = false;
     }
@@ -71,8 +78,15 @@ void ErrorLinks::arrive(long line, bool warning, const std::string& message)
 
 void ErrorLinks::follow(int link)
 {
-    if (link >= 0 && link < static_cast<int>(links_.size()))
-        arrive(links_[link].line, links_[link].warning, links_[link].message);
+    if (link < 0 || link >= static_cast<int>(links_.size()))
+        return;
+    const Link& place = links_[link];
+    if (place.document != current_) {
+        notice_->say(QStringLiteral("That place is in %1, which is not the document open now.")
+                         .arg(QString::fromStdString(displayableText(place.document))));
+        return;
+    }
+    arrive(place.line, place.warning, place.message);
 }
 
 void ErrorLinks::goToNext(bool forward)

@@ -23,6 +23,9 @@ public:
     // A run of the document at `document` begins: the marks of the last run go (the
     // lines of its output still lead to their places).
     void startRun(const std::string& document);
+    // The editor now holds the file at `path`: places in another file are no longer
+    // marked there, and their lines no longer lead into it.
+    void currentFileChanged(const std::string& path);
     // Looks for places in the whole lines the pane holds in [start, end).
     void scanLines(long start, long end);
     // To the place of an underlined line of output.
@@ -35,6 +38,7 @@ public:
 
 private:
     struct Link {
+        std::string document;
         long line;
         bool warning;
         std::string message;
@@ -44,7 +48,8 @@ private:
     OutputPane* pane_;
     SourceEditor* editor_;
     SpokenNotice* notice_;
-    std::string document_;
+    std::string document_; // of the run
+    std::string current_;  // the editor's file
     std::vector<Link> links_;
     int runLinks_ = 0;
     bool lastWantsMessage_ = false; // the last line was a place without a message

@@ -398,6 +398,7 @@ void TForm1::connectCommands()
     connect(cancelButton_, &QPushButton::clicked, document_, &Document::cancelBusyWork);
 
     errorLinks_ = new ErrorLinks(Memo1, SynMemo1, notice_, this);
+    errorLinks_->currentFileChanged(document_->currentFile());
     connect(consoleStop_, &QPushButton::clicked, this, [this] {
         if (consoleRun_)
             consoleRun_->stop();
@@ -498,6 +499,8 @@ void TForm1::UpdateStatusLine()
 
 void TForm1::currentFileChanged()
 {
+    if (errorLinks_)
+        errorLinks_->currentFileChanged(document_->currentFile());
     UpdateStatusLine();
     EnableToolCommands();
 }

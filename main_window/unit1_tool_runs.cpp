@@ -168,7 +168,9 @@ bool TForm1::askToStopConsoleRun()
         return true;
     if (!askYesNo(this, consoleRun_->name().toStdString() + " is still running. Stop it and start again?"))
         return false;
-    consoleRun_->stop();
+    // It may have ended by itself while the question was asked.
+    if (consoleRun_ && consoleRun_->isRunning())
+        consoleRun_->stop();
     return true;
 }
 

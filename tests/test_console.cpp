@@ -254,13 +254,60 @@ private slots:
         QTRY_VERIFY(!editor()->hasErrorMark(6));
         QTest::keyClick(editor(), Qt::Key_F4);
         QCOMPARE(notice(), QStringLiteral("No error is marked in the document."));
+
+        // Another document opened: the places of the run are not in it.
+        const std::string other = sandbox_->writeFile("home/other.bas", "1\n2\n3\n4\n5\n6\n7\n");
+        ModalAnswerer answerer;
+        answerer.pressButton(QStringLiteral("Discard changes"));
+        answerer.chooseFile(QString::fromStdString(other));
+        ui(form()).menuLoad->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QTRY_COMPARE(ui(form()).currentFile(), other);
+        pane()->setFocus();
+        pane()->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(at) + 3);
+        QTest::keyClick(pane(), Qt::Key_Return);
+        QCOMPARE(notice(), QString::fromStdString("That place is in " + path + ", which is not the document open now."));
+        QCOMPARE(editor()->caretLine(), 1L);
+        QVERIFY(!editor()->hasErrorMark(6));
     }
 
-    // 200 MB of output: the window answers keys meanwhile, and the pane keeps its tail.
+    // The program ends by itself while F5 asks whether to stop it: Yes runs it again.
+    void aRunThatEndsWhileAsked()
+    {
+        startOn("pause 0.3\nprint \"done\"\n");
+        runInConsole();
+        QVERIFY(running());
+        ModalAnswerer answerer;
+        answerer.then([this](QWidget* box) {
+            QVERIFY(QTest::qWaitFor([this] { return !running(); }, 10000));
+            static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+        });
+        // The run F5 starts may take long enough for its Stop box, which closes at its end.
+        answerer.then([](QWidget* box) { QTest::qWaitFor([box] { return !box->isVisible(); }, 9000); });
+        QTest::keyClick(input(), Qt::Key_F5);
+        QTRY_VERIFY(!form().toolRunning());
+        QCOMPARE(answerer.seen.front().text, QStringLiteral("talk.bas is still running. Stop it and start again?"));
+        QVERIFY(answerer.unexpected.isEmpty());
+        QTRY_COMPARE(output().count(QStringLiteral("done\r\n")), 2);
+    }
+
+    // 200 MB of output: the window answers keys meanwhile, and the pane keeps its tail,
+    // also of a program that never ends a line.
+    void aFloodOfOutput_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QString>("last");
+        // 100-byte lines.
+        QTest::newRow("lines") << "a$ = \"" + QByteArray(89, 'x') + "\"\nfor i = 1000000 to 2999999\nprint i, a$\nnext i\n"
+                               << QStringLiteral("2999999") + QString(89, 'x') + QStringLiteral("\r\nexit code 0 after ");
+        QTest::newRow("one line without end") << "a$ = \"" + QByteArray(92, 'x') + "\"\nfor i = 1000000 to 2999999\nprint i, a$;\nnext i\n"
+                                              << QStringLiteral("2999999") + QString(92, 'x') + QStringLiteral("\r\nexit code 0 after ");
+    }
     void aFloodOfOutput()
     {
-        // 100-byte lines.
-        startOn("a$ = \"" + QByteArray(89, 'x') + "\"\nfor i = 1000000 to 2999999\nprint i, a$\nnext i\n");
+        QFETCH(QByteArray, program);
+        QFETCH(QString, last);
+        startOn(program);
         runInConsole();
         QTRY_VERIFY(pane()->length() > (1 << 20));
         // Keys typed into the editor while it floods go in at once.
@@ -283,7 +330,6 @@ private slots:
         QVERIFY(pane()->length() <= ConsoleRun::KeptOutput + ConsoleRun::KeptOutput / 4 + 1000);
         QVERIFY2(text.startsWith(QStringLiteral("[")) && text.contains(QStringLiteral(" MB of output before this were not kept]\r\n")),
                  qPrintable(text.left(200)));
-        const QString last = QStringLiteral("2999999") + QString(89, 'x') + QStringLiteral("\r\nexit code 0 after ");
         QVERIFY2(text.contains(last), qPrintable(text.right(300)));
     }
 };

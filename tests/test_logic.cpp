@@ -150,11 +150,25 @@ private slots:
                                                  << QByteArray();
         QTest::newRow("UTF-8 over ASCII") << QByteArray("abc\r\xE6\xBC\xA2\n") << QByteArray("\xE6\xBC\xA2" "bc\r\n")
                                           << QByteArray();
+        // A column no terminal has: as far as a long line goes, no further.
+        const QByteArray widest = QByteArray(TerminalText::LongLine - 1, ' ');
+        QTest::newRow("to a column beyond any terminal") << QByteArray("a\x1b[99999999999999Gb\n") << "a" + widest + "b\r\n"
+                                                         << QByteArray();
+        QTest::newRow("forward beyond any terminal") << QByteArray("a\x1b[18446744073709551615Cb\n") << "a" + widest + "b\r\n"
+                                                     << QByteArray();
         QTest::newRow("a sequence cut short by a line end") << QByteArray("a\x1b[3\nb\n") << QByteArray("a\r\nb\r\n")
                                                             << QByteArray();
         const QByteArray longLine(TerminalText::LongLine + 100, 'x');
-        QTest::newRow("a long line settles as it grows") << longLine + "\rY" << QByteArray(TerminalText::LongLine + 1, 'x')
-                                                         << "Y" + QByteArray(98, 'x');
+        QTest::newRow("a long line wraps as it grows") << longLine + "\rY"
+                                                       << QByteArray(TerminalText::LongLine + 1, 'x') + "\r\n"
+                                                       << "Y" + QByteArray(98, 'x');
+        QTest::newRow("a line that fills the width, then its end") << longLine.left(TerminalText::LongLine + 1) + "\r\n"
+                                                                   << longLine.left(TerminalText::LongLine + 1) + "\r\n"
+                                                                   << QByteArray();
+        QTest::newRow("a long line whole, with its end") << longLine + "\n"
+                                                         << longLine.left(TerminalText::LongLine + 1) + "\r\n" +
+                                                                QByteArray(99, 'x') + "\r\n"
+                                                         << QByteArray();
     }
     void terminalTextBecomesTranscript()
     {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace {
 
@@ -95,7 +96,8 @@ void TerminalText::feed(std::string_view bytes, std::string& settled)
             while (end < size && isPlain(static_cast<unsigned char>(bytes[end])))
                 ++end;
             const bool crlf = end + 1 < size && bytes[end] == '\r' && bytes[end + 1] == '\n';
-            if (end < size && (bytes[end] == '\n' || crlf)) {
+            if (end < size && (bytes[end] == '\n' || crlf) && end - at <= LongLine) {
+                wrapped_ = false;
                 settled.append(bytes.substr(at, end - at));
                 settled += "\r\n";
                 at = crlf ? end + 1 : end;
@@ -110,7 +112,9 @@ void TerminalText::feed(std::string_view bytes, std::string& settled)
         if (c == static_cast<unsigned char>(Escape)) {
             state_ = State::Escape;
         } else if (c == '\n') {
-            endLine(settled);
+            // A line that filled the width went on on a line of its own already.
+            if (!std::exchange(wrapped_, false) || !line_.empty())
+                endLine(settled);
         } else if (c == '\r') {
             cursor_ = 0;
         } else if (c == '\b') {
@@ -134,9 +138,8 @@ void TerminalText::feed(std::string_view bytes, std::string& settled)
         // Other control characters (bell, NUL, ...) are dropped.
 
         if (line_.size() > LongLine && cursor_ == line_.size() && partial_.empty()) {
-            settled += line_;
-            line_.clear();
-            cursor_ = 0;
+            endLine(settled); // wrapped, as a terminal wraps it
+            wrapped_ = true;
         }
     }
 }
@@ -151,10 +154,12 @@ void TerminalText::settle(std::string& settled)
     line_.clear();
     cursor_ = 0;
     state_ = State::Text;
+    wrapped_ = false;
 }
 
 void TerminalText::put(std::string_view character)
 {
+    wrapped_ = false;
     if (cursor_ >= line_.size()) {
         line_.append(character);
         cursor_ = line_.size();
@@ -188,6 +193,9 @@ std::size_t TerminalText::columnOfOffset(std::size_t offset) const
 
 std::size_t TerminalText::offsetOfColumn(std::size_t column)
 {
+    // No terminal is wider than a long line: a column beyond it (a program's mistake, or
+    // a number meant to overflow) is the long line's last.
+    column = std::min(column, LongLine);
     std::size_t at = 0;
     for (std::size_t reached = 0; reached < column; ++reached) {
         if (at >= line_.size()) {
@@ -226,7 +234,7 @@ void TerminalText::control(std::string_view parameters, char final)
         cursor_ = offsetOfColumn(std::max<std::size_t>(firstNumber(parameters, 1), 1) - 1);
         break;
     case 'C': // forward
-        cursor_ = offsetOfColumn(columnOfOffset(cursor_) + std::max<std::size_t>(firstNumber(parameters, 1), 1));
+        cursor_ = offsetOfColumn(columnOfOffset(cursor_) + std::clamp<std::size_t>(firstNumber(parameters, 1), 1, LongLine));
         break;
     case 'D': { // back
         const std::size_t column = columnOfOffset(cursor_);

@@ -24,7 +24,9 @@ public:
     void settle(std::string& settled);
 
     // A pending line longer than this, with the cursor at its end, is settled as far as
-    // it goes: a carriage return after it overwrites only what came since.
+    // it goes and goes on on a line of its own, as a terminal wraps a line at its width
+    // (a program that prints without line ends still shows as lines that a window lays
+    // out in a moment): a carriage return after it overwrites only what came since.
     static constexpr std::size_t LongLine = 64 << 10;
 
 private:
@@ -42,5 +44,6 @@ private:
     std::string parameters_; // of the escape sequence being read
     std::string line_;
     std::size_t cursor_ = 0; // byte offset in line_, at a character's start
+    bool wrapped_ = false;   // the last line was wrapped, and nothing came since
     std::string partial_;    // a UTF-8 character not whole yet
 };
