@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -77,9 +79,52 @@ void ProcedureScan::target(const std::string& number)
 {
     if (!targets_.insert(number).second)
         return;
-    if (const auto numbered = numbered_.find(number); numbered != numbered_.end()) {
-        found_.push_back({Procedure::Kind::LineNumber, number, numbered->second});
+    if (const long line = numberedLine(number))
+        found_.push_back({Procedure::Kind::LineNumber, number, line});
+}
+
+namespace {
+
+// A number of up to nine digits without a leading zero, as a value.
+std::optional<std::uint32_t> smallNumber(const std::string& number)
+{
+    if (number.empty() || number.size() > 9 || (number[0] == '0' && number.size() > 1))
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : number) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
     }
+    return value;
+}
+
+} // namespace
+
+long ProcedureScan::numberedLine(const std::string& number) const
+{
+    if (const auto value = smallNumber(number)) {
+        const auto at = std::lower_bound(rising_.begin(), rising_.end(), *value,
+                                         [](const Numbered& numbered, std::uint32_t v) { return numbered.number < v; });
+        if (at != rising_.end() && at->number == *value)
+            return at->line;
+    }
+    const auto other = otherNumbered_.find(number);
+    return other == otherNumbered_.end() ? 0 : other->second;
+}
+
+bool ProcedureScan::addNumbered(const std::string& number, long line)
+{
+    const auto value = smallNumber(number);
+    if (value && line <= static_cast<long>(std::numeric_limits<std::uint32_t>::max()) && (rising_.empty() || rising_.back().number < *value)) {
+        // Above every number so far (those out of order are below the highest): new.
+        rising_.push_back({*value, static_cast<std::uint32_t>(line)});
+        return true;
+    }
+    if (numberedLine(number))
+        return false;
+    otherNumbered_.emplace(number, line);
+    return true;
 }
 
 void ProcedureScan::line(std::string_view text)
@@ -105,7 +150,7 @@ void ProcedureScan::line(std::string_view text)
     // A line number first.
     if (words[0].kind == TokenKind::Number) {
         const std::string number(words[0].text);
-        if (numbered_.emplace(number, nextLine_).second && targets_.count(number)) {
+        if (addNumbered(number, nextLine_) && targets_.count(number)) {
             found_.push_back({Procedure::Kind::LineNumber, number, nextLine_});
         }
         at = 1;

@@ -3,6 +3,7 @@
 
 #include "colouring/basic_scanner.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,11 +45,24 @@ public:
 private:
     void line(std::string_view text);
     void target(const std::string& number);
+    // A line that begins with a number: false when a line before began with it.
+    bool addNumbered(const std::string& number, long line);
+    // The line that a number begins, or 0.
+    long numberedLine(const std::string& number) const;
 
     BasicScanner scanner_;
     long nextLine_ = 1;
     std::vector<Procedure> found_;
     std::size_t taken_ = 0; // of found_, which keeps the order found
-    std::unordered_map<std::string, long> numbered_; // a line number, and the line it begins
-    std::unordered_set<std::string> targets_;        // numbers that jumps name
+    // The numbered lines: most programs number every line, so they are kept small. A
+    // number of up to nine digits (no leading zero) with the line it begins, in the order
+    // they come while they rise (found by halves); those that come out of order, and
+    // longer numbers, by their text.
+    struct Numbered {
+        std::uint32_t number;
+        std::uint32_t line;
+    };
+    std::vector<Numbered> rising_;
+    std::unordered_map<std::string, long> otherNumbered_;
+    std::unordered_set<std::string> targets_; // numbers that jumps name
 };

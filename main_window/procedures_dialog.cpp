@@ -70,8 +70,12 @@ std::optional<Procedure> ProceduresDialog::ask()
     if (exec() != QDialog::Accepted)
         return std::nullopt;
     const int row = list_->currentRow();
-    if (row < 0 || list_->isRowHidden(row))
+    if (row < 0 || list_->isRowHidden(row)) {
+        // Enter with nothing to go to: back where the caret was, as Escape goes.
+        editor_->goToLine(caretLine_, caretColumn_, false);
+        editor_->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, firstRow_);
         return std::nullopt;
+    }
     // The jump is remembered from where the caret was before the list showed places.
     const Procedure& chosen = listed_[static_cast<std::size_t>(row)];
     editor_->goToLine(caretLine_, caretColumn_, false);

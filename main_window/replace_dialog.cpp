@@ -77,13 +77,12 @@ ReplaceQuery ReplaceDialog::query() const
                         wholeWord_->isChecked(), expression_->isChecked()};
 }
 
-bool ReplaceDialog::selectNext()
+bool ReplaceDialog::selectNext(const TextReplacer& replacer)
 {
-    const TextReplacer replacer(query());
     const std::string_view text = editor_->textView();
     auto match = replacer.find(text, static_cast<std::size_t>(editor_->caretPosition()));
     bool round = false;
-    if (!match) {
+    if (!match && replacer.error().empty()) {
         match = replacer.find(text, 0);
         round = match.has_value();
     }
@@ -112,8 +111,10 @@ void ReplaceDialog::replaceOne()
             replaced = true;
         }
     }
-    if (!selectNext())
-        result_->say(replaced ? QStringLiteral("Replaced; no more matches.") : QStringLiteral("Not found."));
+    if (!selectNext(replacer))
+        result_->say(!replacer.error().empty() ? QString::fromStdString(replacer.error())
+                     : replaced                ? QStringLiteral("Replaced; no more matches.")
+                                               : QStringLiteral("Not found."));
 }
 
 void ReplaceDialog::replaceAll()
@@ -129,6 +130,10 @@ void ReplaceDialog::replaceAll()
         if (const auto selected = editor_->selectedRange())
             std::tie(start, end) = *selected;
     const std::size_t count = editor_->replaceAll(start, end, replacer);
+    if (!replacer.error().empty()) {
+        result_->say(QString::fromStdString(replacer.error()) + QStringLiteral(" Nothing was replaced."));
+        return;
+    }
     result_->say(count == 0 ? QStringLiteral("Not found.")
                             : QStringLiteral("%1 %2 replaced.").arg(count).arg(count == 1 ? "match" : "matches"));
 }

@@ -10,6 +10,7 @@ class QLineEdit;
 class QPushButton;
 class SourceEditor;
 class SpokenNotice;
+class TextReplacer;
 struct ReplaceQuery;
 
 // Edit > Replace: what to find and what to put in its place, with match case, whole word
@@ -33,7 +34,7 @@ private:
     void replaceOne();
     void replaceAll();
     // Selects the next match from the caret, round the text; false when there is none.
-    bool selectNext();
+    bool selectNext(const TextReplacer& replacer);
 
     SourceEditor* editor_;
     QLineEdit* find_;

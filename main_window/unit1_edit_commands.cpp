@@ -63,13 +63,15 @@ void TForm1::SearchDocument()
 void TForm1::ReplaceText()
 {
     ReplaceDialog dialog(SynMemo1, this);
-    // The selection within a line, else what was searched for last, is offered.
+    // The selection within a line, else what Replace looked for last, else what was
+    // searched for last, is offered. What Replace looks for (a regular expression, say)
+    // is its own: Search keeps its text.
     std::string offered = SynMemo1->selectedTextForSearch();
     if (offered.empty() || offered.find_first_of("\r\n") != std::string::npos)
-        offered = State.LastSearchText;
+        offered = lastReplaceFind_.empty() ? State.LastSearchText : lastReplaceFind_;
     dialog.ask(offered);
     if (!dialog.lastFind().empty())
-        State.LastSearchText = dialog.lastFind();
+        lastReplaceFind_ = dialog.lastFind();
     SynMemo1->setFocus();
     UpdateStatusLine();
 }

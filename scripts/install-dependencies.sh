@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libqscintilla2-qt6-dev libxkbcommon-dev libxkbcommon-x11-dev
+    qt6-base-dev libqscintilla2-qt6-dev libpcre2-dev libxkbcommon-dev libxkbcommon-x11-dev
     fonts-liberation
     xvfb xdotool yabasic python3
     dbus at-spi2-core python3-pyatspi x11-xserver-utils x11-utils x11-xkb-utils

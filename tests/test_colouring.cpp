@@ -145,6 +145,11 @@ private slots:
         QTest::newRow("ON GOTO, THEN and ELSE")
             << QByteArray("10 ON x GOTO 30, 40\n20 IF x THEN 50 ELSE 60\n30 PRINT\n40 END\n50 END\n60 END\n70 END\n")
             << QStringList{"3:30", "4:40", "5:50", "6:60"};
+        // Numbers out of order, written with a leading zero, longer than nine digits, and a
+        // number that begins two lines (the first counts).
+        QTest::newRow("numbers in any order and form")
+            << QByteArray("30 GOTO 10\n10 GOTO 010\n010 GOTO 1234567890123\n1234567890123 GOTO 20\n20 END\n20 GOTO 30\n")
+            << QStringList{"1:30", "2:10", "3:010", "4:1234567890123", "5:20"};
         QTest::newRow("strings, comments, remarks")
             << QByteArray("PRINT \"SUB Fake\"\n' SUB Commented\nREM SUB Remarked\nx = 1 ' GOTO 10\n10 PRINT \"GOTO 10\"\n"
                           "// FUNCTION f\n")

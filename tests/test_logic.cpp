@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <tuple>
 
 #include <fstream>
 #include <cerrno>
@@ -305,6 +306,33 @@ private slots:
         }
         QCOMPARE(steps, count);
         QCOMPARE(QString::fromStdString(stepped), expected);
+    }
+
+    // Regular expressions on what a program may hold: a line of megabytes (one match of
+    // it all, and a match every other byte), letters beyond ASCII in any case, bytes that
+    // are not UTF-8, and an expression that backtracks without end, which fails with a
+    // message and replaces nothing.
+    void regularExpressionsOnAnyText()
+    {
+        const std::string line = std::string(2 << 20, 'a') + std::string(2 << 20, 'b');
+        const auto replaceAll = [](const std::string& find, const std::string& by, const std::string& text) {
+            const TextReplacer replacer(ReplaceQuery{find, by, false, false, true});
+            const TextReplacer::All all = replacer.replaceAll(text);
+            return std::make_tuple(all.count, text.substr(0, all.start) + all.replaced + text.substr(all.end), replacer.error());
+        };
+        auto [count, text, error] = replaceAll("^.*$", "[\\0]", "x\n" + line + "\ny");
+        QCOMPARE(count, std::size_t(3));
+        QVERIFY(text == "[x]\n[" + line + "]\n[y]");
+        std::tie(count, text, error) = replaceAll("b", "c", line);
+        QCOMPARE(count, std::size_t(2 << 20));
+        QVERIFY(text == std::string(2 << 20, 'a') + std::string(2 << 20, 'c'));
+        std::tie(count, text, error) = replaceAll("\xc3\xa4(.)", "AE\\1", "\xc3\x84\xe2\x82\xac \xff\xc3\xa4" "b\xff \xc3\xa4\xff");
+        QCOMPARE(count, std::size_t(2));
+        QCOMPARE(QByteArray::fromStdString(text), QByteArray("AE\xe2\x82\xac \xff" "AEb\xff \xc3\xa4\xff"));
+        std::tie(count, text, error) = replaceAll("(a|aa)*[bc]", "x", std::string(5000, 'a'));
+        QCOMPARE(count, std::size_t(0));
+        QVERIFY2(QString::fromStdString(error).startsWith("The regular expression needs more than a search may take"),
+                 error.c_str());
     }
 
     void errorBoxText_data()

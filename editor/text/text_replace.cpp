@@ -3,7 +3,12 @@
 
 #include "editor/text/text_search.h"
 
-#include <regex>
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
 
 namespace {
 
@@ -29,10 +34,43 @@ std::size_t lineEnd(std::string_view text, std::size_t from)
     return end == std::string_view::npos ? text.size() : end;
 }
 
+// Where the line after one that ends at `end` starts (past the text's end after the last).
+std::size_t nextLineStart(std::string_view text, std::size_t end)
+{
+    if (end >= text.size())
+        return text.size() + 1;
+    return end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+}
+
+// What a match may cost: PCRE2 counts its steps and the memory it backtracks with, and
+// gives up beyond these (an expression that backtracks without end, on a long line).
+constexpr std::uint32_t MatchSteps = 50'000'000;
+constexpr std::uint32_t MatchHeapKiB = 256 << 10;
+constexpr std::size_t JitStackStart = 32 << 10;
+constexpr std::size_t JitStackMost = 16 << 20;
+
+std::string pcreMessage(int code)
+{
+    PCRE2_UCHAR buffer[256];
+    const int length = pcre2_get_error_message(code, buffer, sizeof buffer);
+    return length > 0 ? std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length)) : std::string();
+}
+
 } // namespace
 
 struct TextReplacer::Expression {
-    std::regex regex;
+    pcre2_code* code = nullptr;
+    pcre2_match_data* match = nullptr;
+    pcre2_match_context* context = nullptr;
+    pcre2_jit_stack* jitStack = nullptr;
+
+    ~Expression()
+    {
+        pcre2_jit_stack_free(jitStack);
+        pcre2_match_context_free(context);
+        pcre2_match_data_free(match);
+        pcre2_code_free(code);
+    }
 };
 
 TextReplacer::TextReplacer(const ReplaceQuery& query) : query_(query)
@@ -43,14 +81,34 @@ TextReplacer::TextReplacer(const ReplaceQuery& query) : query_(query)
     }
     if (!query_.regularExpression)
         return;
-    try {
-        auto flags = std::regex::ECMAScript;
-        if (!query_.matchCase)
-            flags |= std::regex::icase;
-        expression_ = std::make_unique<Expression>(Expression{std::regex(query_.find, flags)});
-    } catch (const std::regex_error& failure) {
-        error_ = std::string("The regular expression is not valid: ") + failure.what();
+    // Characters of UTF-8, classes and case in every script; bytes that are not UTF-8
+    // are taken as they come and match no character.
+    std::uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
+    if (!query_.matchCase)
+        options |= PCRE2_CASELESS;
+    auto expression = std::make_unique<Expression>();
+    int code = 0;
+    PCRE2_SIZE offset = 0;
+    expression->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(query_.find.data()), query_.find.size(), options,
+                                     &code, &offset, nullptr);
+    if (!expression->code) {
+        error_ = "The regular expression is not valid: " + pcreMessage(code) + " (at character " +
+                 std::to_string(offset + 1) + ").";
+        return;
     }
+    expression->match = pcre2_match_data_create_from_pattern(expression->code, nullptr);
+    expression->context = pcre2_match_context_create(nullptr);
+    if (!expression->match || !expression->context)
+        throw std::bad_alloc();
+    pcre2_set_match_limit(expression->context, MatchSteps);
+    pcre2_set_heap_limit(expression->context, MatchHeapKiB);
+    // Compiled to machine code where the system can; it backtracks on a stack of its own.
+    if (pcre2_jit_compile(expression->code, PCRE2_JIT_COMPLETE) == 0) {
+        expression->jitStack = pcre2_jit_stack_create(JitStackStart, JitStackMost, nullptr);
+        if (expression->jitStack)
+            pcre2_jit_stack_assign(expression->context, nullptr, expression->jitStack);
+    }
+    expression_ = std::move(expression);
 }
 
 TextReplacer::~TextReplacer() = default;
@@ -59,7 +117,12 @@ std::optional<TextReplacer::Match> TextReplacer::find(std::string_view text, std
 {
     if (!error_.empty() || from > text.size())
         return std::nullopt;
-    return query_.regularExpression ? findExpression(text, from) : findPlain(text, from);
+    if (!query_.regularExpression)
+        return findPlain(text, from);
+    std::size_t start = from == 0 ? std::string_view::npos : text.find_last_of("\r\n", from - 1);
+    start = start == std::string_view::npos ? 0 : start + 1;
+    Line line{start, lineEnd(text, start)};
+    return findExpression(text, line, from);
 }
 
 std::optional<TextReplacer::Match> TextReplacer::findPlain(std::string_view text, std::size_t from) const
@@ -86,23 +149,28 @@ std::optional<TextReplacer::Match> TextReplacer::findPlain(std::string_view text
     return std::nullopt;
 }
 
-std::optional<TextReplacer::Match> TextReplacer::findExpression(std::string_view text, std::size_t from) const
+std::optional<TextReplacer::Match> TextReplacer::findExpression(std::string_view text, Line& line,
+                                                                std::size_t from) const
 {
-    // Line by line: the line's start and end are what ^ and $ see.
-    std::size_t lineStart = text.find_last_of("\r\n", from == 0 ? 0 : from - 1);
-    lineStart = from == 0 || lineStart == std::string_view::npos ? 0 : lineStart + 1;
-    while (lineStart <= text.size()) {
-        const std::size_t end = lineEnd(text, lineStart);
-        std::size_t at = std::max(from, lineStart);
-        while (at <= end) {
-            std::cmatch found;
-            auto flags = std::regex_constants::match_default;
-            if (at > lineStart)
-                flags |= std::regex_constants::match_prev_avail;
-            if (!std::regex_search(text.data() + at, text.data() + end, found, expression_->regex, flags))
+    // Line by line: the line is all the expression sees, so its start and end are what ^
+    // and $ see, and no match goes across a line end.
+    const Expression& expression = *expression_;
+    for (;;) {
+        const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data() + line.start);
+        const std::size_t length = line.end - line.start;
+        std::size_t at = std::max(from, line.start) - line.start;
+        while (at <= length) {
+            const int found = pcre2_match(expression.code, subject, length, at, 0, expression.match, expression.context);
+            if (found == PCRE2_ERROR_NOMATCH)
                 break;
-            const std::size_t start = at + static_cast<std::size_t>(found.position(0));
-            const std::size_t stop = start + static_cast<std::size_t>(found.length(0));
+            if (found < 0) {
+                error_ = "The regular expression needs more than a search may take on a line of " +
+                         std::to_string(length) + " bytes (" + pcreMessage(found) + ").";
+                return std::nullopt;
+            }
+            const PCRE2_SIZE* groups = pcre2_get_ovector_pointer(expression.match);
+            const std::size_t start = line.start + groups[0];
+            const std::size_t stop = line.start + groups[1];
             // An empty match replaces nothing: looked for again a character on.
             if (stop > start && (!query_.wholeWord || isWholeWord(text, start, stop))) {
                 std::string replacement;
@@ -115,21 +183,25 @@ std::optional<TextReplacer::Match> TextReplacer::findExpression(std::string_view
                     const char next = pattern[++i];
                     if (next >= '0' && next <= '9') {
                         const auto group = static_cast<std::size_t>(next - '0');
-                        if (group < found.size())
-                            replacement += found.str(group);
+                        if (group < static_cast<std::size_t>(found) && groups[2 * group] != PCRE2_UNSET)
+                            replacement.append(text.substr(line.start + groups[2 * group],
+                                                           groups[2 * group + 1] - groups[2 * group]));
                     } else {
                         replacement += next == 'n' ? '\n' : next == 't' ? '\t' : next;
                     }
                 }
                 return Match{start, stop, std::move(replacement)};
             }
-            at = start + 1;
+            // A character on: over the whole of a UTF-8 character.
+            at = groups[0] + 1;
+            while (at < length && (static_cast<unsigned char>(text[line.start + at]) & 0xC0) == 0x80)
+                ++at;
         }
-        if (end == text.size())
-            break;
-        lineStart = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+        const std::size_t next = nextLineStart(text, line.end);
+        if (next > text.size())
+            return std::nullopt;
+        line = {next, lineEnd(text, next)};
     }
-    return std::nullopt;
 }
 
 TextReplacer::All TextReplacer::replaceAll(std::string_view text) const
@@ -161,7 +233,15 @@ TextReplacer::All TextReplacer::replaceAll(std::string_view text) const
         return all;
     }
     std::size_t from = 0;
-    while (const std::optional<Match> match = find(text, from)) {
+    Line line{0, lineEnd(text, 0)};
+    const auto next = [&]() -> std::optional<Match> {
+        if (!query_.regularExpression)
+            return findPlain(text, from);
+        // The line is carried from match to match: a long line with many matches is
+        // walked once.
+        return from <= text.size() ? findExpression(text, line, from) : std::nullopt;
+    };
+    while (const std::optional<Match> match = next()) {
         if (all.count == 0)
             all.start = match->start;
         else
@@ -172,5 +252,7 @@ TextReplacer::All TextReplacer::replaceAll(std::string_view text) const
         ++all.count;
         from = match->end;
     }
+    if (!error_.empty())
+        return {}; // all or nothing
     return all;
 }

@@ -15,13 +15,16 @@ struct ReplaceQuery {
     std::string replacement;
     bool matchCase = false;
     bool wholeWord = false; // not inside a longer name: letters, digits, _ and the type signs $ % ! # &
-    bool regularExpression = false; // ECMAScript, one line at a time; \1 to \9 in the replacement
+    bool regularExpression = false; // Perl's (PCRE2), one line at a time; \1 to \9 in the replacement
 };
 
 // Finds and replaces by a query in UTF-8 text. Without matching case, letters match
-// whatever their case in every script (as the search does). A regular expression works
+// whatever their case in every script (as the search does). A regular expression (Perl's
+// syntax, by PCRE2: characters, not bytes; classes such as \w in every script) works
 // within a line and never across a line end; in its replacement \0 to \9 stand for the
-// groups, \\ for a backslash, \n and \t for a line feed and a tab.
+// groups, \\ for a backslash, \n and \t for a line feed and a tab. Bytes that are not
+// UTF-8 never match a character. Matching stays within bounds of time and memory on any
+// text: an expression that would go beyond them fails the search with a message.
 class TextReplacer {
 public:
     explicit TextReplacer(const ReplaceQuery& query);
@@ -30,7 +33,8 @@ public:
     TextReplacer& operator=(const TextReplacer&) = delete;
 
     // Why the query cannot be used (an empty text to find, a regular expression that
-    // does not compile); empty when it can.
+    // does not compile), or why the last search failed (an expression that needs more
+    // time or memory than a search may take); empty when neither.
     const std::string& error() const { return error_; }
 
     struct Match {
@@ -42,7 +46,8 @@ public:
     std::optional<Match> find(std::string_view text, std::size_t from) const;
 
     // Every match replaced: how many, and the text from the first match's start to the
-    // last one's end as it becomes (the rest stays as it is).
+    // last one's end as it becomes (the rest stays as it is). Nothing (a count of 0) when
+    // the search fails.
     struct All {
         std::size_t count = 0;
         std::size_t start = 0; // of the first match
@@ -56,10 +61,16 @@ public:
 private:
     struct Expression;
 
+    // A line of the text: where it starts and ends (before its line end).
+    struct Line {
+        std::size_t start;
+        std::size_t end;
+    };
     std::optional<Match> findPlain(std::string_view text, std::size_t from) const;
-    std::optional<Match> findExpression(std::string_view text, std::size_t from) const;
+    // The first match at or after `from`, which is in `line`; `line` becomes the match's.
+    std::optional<Match> findExpression(std::string_view text, Line& line, std::size_t from) const;
 
     ReplaceQuery query_;
-    std::string error_;
+    mutable std::string error_;
     std::unique_ptr<Expression> expression_;
 };
