@@ -3,17 +3,14 @@
 
 #include "toolkit/application_names.h"
 #include "toolkit/gui/keys_back_after_dialogs.h"
-#include "toolkit/gui/shortcuts_in_key_order.h"
 
 #include <QApplication>
 #include <QIcon>
 
 void configureApplication(QApplication& application)
 {
-    if (!application.findChild<ShortcutsInKeyOrder*>(QString(), Qt::FindDirectChildrenOnly)) {
-        new ShortcutsInKeyOrder(&application);
+    if (!application.findChild<KeysBackAfterDialogs*>(QString(), Qt::FindDirectChildrenOnly))
         new KeysBackAfterDialogs(&application);
-    }
     // The title names the per-user configuration folder and the task-bar entry. It is
     // not set as the display name, which X11 would append to every window caption.
     QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));

@@ -3,6 +3,6 @@
 
 class QApplication;
 
-// Gives the application its title and icon, and keeps its keys in order and with its
-// windows while screen readers listen and dialogs come and go.
+// Gives the application its title and icon, and keeps its keys with its windows while
+// dialogs come and go.
 void configureApplication(QApplication& application);

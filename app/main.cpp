@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/editor_application.h"
 #include "app/editor_windows.h"
 #include "main_window/unit1.h"
 #include "toolkit/application_names.h"
@@ -39,7 +40,7 @@ int main(int argc, char* argv[])
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
 
     // Qt takes its own options (-platform, -style, ...) out of argv here.
-    QApplication application(argc, argv);
+    EditorApplication application(argc, argv);
     configureApplication(application);
 
     StartupEnvironment environment;
