@@ -68,6 +68,27 @@ std::vector<Procedure> ProcedureScan::takeFound()
     return news;
 }
 
+std::optional<Procedure> ProcedureScan::around() const
+{
+    // An END on the last line itself still belongs to its procedure.
+    const long ended = lastEnd_ == nextLine_ - 1 ? 0 : lastEnd_;
+    const auto last = [this](auto matches) -> const Procedure* {
+        for (auto each = found_.rbegin(); each != found_.rend(); ++each)
+            if (matches(each->kind))
+                return &*each;
+        return nullptr;
+    };
+    using Kind = Procedure::Kind;
+    // In the last SUB or FUNCTION, unless it ended; else after the last label since.
+    if (const Procedure* procedure = last([](Kind kind) { return kind == Kind::Sub || kind == Kind::Function; }))
+        if (procedure->line > ended)
+            return *procedure;
+    if (const Procedure* label = last([](Kind kind) { return kind == Kind::Label; }))
+        if (label->line > ended)
+            return *label;
+    return std::nullopt;
+}
+
 std::vector<Procedure> ProcedureScan::found() const
 {
     std::vector<Procedure> ordered = found_;
@@ -167,7 +188,9 @@ void ProcedureScan::line(std::string_view text)
             ++word; // STATIC SUB, PUBLIC FUNCTION, ...
         const Word& defining = words[word];
         const Word* name = word + 1 < words.size() ? &words[word + 1] : nullptr;
-        if ((isWord(defining, "SUB") || isWord(defining, "FUNCTION")) && name && isName(*name)) {
+        if (isWord(defining, "END") && name && (isWord(*name, "SUB") || isWord(*name, "FUNCTION"))) {
+            lastEnd_ = nextLine_;
+        } else if ((isWord(defining, "SUB") || isWord(defining, "FUNCTION")) && name && isName(*name)) {
             found_.push_back({isWord(defining, "SUB") ? Procedure::Kind::Sub : Procedure::Kind::Function,
                               std::string(name->text), nextLine_});
         } else if (isWord(defining, "DEF") && name && isName(*name)) {

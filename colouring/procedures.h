@@ -4,6 +4,7 @@
 #include "colouring/basic_scanner.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,6 +42,10 @@ public:
     // What was found since the last call (a numbered line may come after later lines,
     // once a jump names it).
     std::vector<Procedure> takeFound();
+    // Where the last line fed is: in the last SUB or FUNCTION begun and not ended (END
+    // SUB, END FUNCTION) before that line, else after the last label since the last end;
+    // nothing otherwise.
+    std::optional<Procedure> around() const;
 
 private:
     void line(std::string_view text);
@@ -52,6 +57,7 @@ private:
 
     BasicScanner scanner_;
     long nextLine_ = 1;
+    long lastEnd_ = 0; // the line of the last END SUB or END FUNCTION
     std::vector<Procedure> found_;
     std::size_t taken_ = 0; // of found_, which keeps the order found
     // The numbered lines: most programs number every line, so they are kept small. A

@@ -193,6 +193,8 @@ private:
     void documentWorkStarted(bool cancellable);
     void documentWorkEnded(bool loadWentThrough);
     void goOnAfterWork();
+    // A line as said after a jump to it, with the procedure it is in: "Line 1250, SUB Draw".
+    QString placeOfLine(const QString& words, long line) const;
     // True, with the notice said, when the document is busy: the command is refused.
     bool refuseWhileBusy();
     // A command's handler, refused while the document is busy.

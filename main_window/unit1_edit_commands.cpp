@@ -3,6 +3,7 @@
 // procedure, and back and forth along the jumps.
 #include "main_window/unit1.h"
 
+#include "colouring/procedures.h"
 #include "editor/source_editor.h"
 #include "editor/text/text_search.h"
 #include "main_window/go_to_line_dialog.h"
@@ -12,6 +13,8 @@
 #include "toolkit/native_string.h"
 
 #include <QInputDialog>
+
+#include <algorithm>
 
 // Each command leaves the status line showing where the caret is after it.
 
@@ -84,8 +87,27 @@ void TForm1::GoToLine()
     if (!chosen)
         return;
     SynMemo1->goToLine(chosen->first, chosen->second);
-    notice_->say(QStringLiteral("Line %1").arg(SynMemo1->caretLine()) +
+    notice_->say(placeOfLine(QStringLiteral("Line"), SynMemo1->caretLine()) +
                  (chosen->second > 1 ? QStringLiteral(", column %1").arg(SynMemo1->caretColumn()) : QString()));
+}
+
+QString TForm1::placeOfLine(const QString& words, long line) const
+{
+    // The procedure the line is in, from the lines before it: a few thousand, a few
+    // megabytes at most, so that it is said at once in any document.
+    constexpr long LinesLookedAt = 5000;
+    constexpr long BytesLookedAt = 4 << 20;
+    using S = QsciScintillaBase;
+    const long end = SynMemo1->SendScintilla(S::SCI_GETLINEENDPOSITION, line - 1);
+    long first = std::max(0L, line - 1 - LinesLookedAt);
+    if (end - SynMemo1->SendScintilla(S::SCI_POSITIONFROMLINE, first) > BytesLookedAt)
+        first = std::min(line - 1, SynMemo1->SendScintilla(S::SCI_LINEFROMPOSITION, end - BytesLookedAt) + 1);
+    ProcedureScan scan(Keywords);
+    scan.feed(SynMemo1->textRange(SynMemo1->SendScintilla(S::SCI_POSITIONFROMLINE, first), end));
+    QString said = words + QStringLiteral(" %1").arg(line);
+    if (const std::optional<Procedure> procedure = scan.around())
+        said += QStringLiteral(", ") + QString::fromStdString(procedure->title());
+    return said;
 }
 
 void TForm1::ShowProcedures()
@@ -100,7 +122,7 @@ void TForm1::ShowProcedures()
 void TForm1::GoBack()
 {
     if (SynMemo1->goBack())
-        notice_->say(QStringLiteral("Back to line %1").arg(SynMemo1->caretLine()));
+        notice_->say(placeOfLine(QStringLiteral("Back to line"), SynMemo1->caretLine()));
     else
         notice_->say(QStringLiteral("There is no jump to go back from."));
 }
@@ -108,7 +130,7 @@ void TForm1::GoBack()
 void TForm1::GoForward()
 {
     if (SynMemo1->goForward())
-        notice_->say(QStringLiteral("Forward to line %1").arg(SynMemo1->caretLine()));
+        notice_->say(placeOfLine(QStringLiteral("Forward to line"), SynMemo1->caretLine()));
     else
         notice_->say(QStringLiteral("There is no jump to go forward to."));
 }

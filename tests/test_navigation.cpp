@@ -89,23 +89,28 @@ private slots:
     }
 
     // Ctrl+G: a line, a line and a column, and what is not a line of the document, which
-    // is told in the box while it stays open.
+    // is told in the box while it stays open. The jump is said with the procedure the line
+    // is in (a SUB or FUNCTION not ended before it, else the label before it).
     void goToLine_data()
     {
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QStringList>("said");
         QTest::addColumn<int>("line"); // 0: cancelled
         QTest::addColumn<int>("column");
-        QTest::newRow("a line") << QStringList{"12"} << QStringList{} << 12 << 1;
-        QTest::newRow("a line and a column") << QStringList{"7:5"} << QStringList{} << 7 << 5;
+        QTest::addColumn<QString>("place");
+        QTest::newRow("a line") << QStringList{"12"} << QStringList{} << 12 << 1 << ", FUNCTION Area";
+        QTest::newRow("a line and a column") << QStringList{"7:5"} << QStringList{} << 7 << 5 << ", Start:";
+        QTest::newRow("the line of a SUB's end") << QStringList{"11"} << QStringList{} << 11 << 1 << ", SUB Draw";
+        QTest::newRow("after a FUNCTION's end") << QStringList{"16"} << QStringList{} << 16 << 1 << "";
         QTest::newRow("past the end, then a line")
-            << QStringList{"31", "30"} << QStringList{"There is no line 31: the document has 30 lines."} << 30 << 1;
+            << QStringList{"31", "30"} << QStringList{"There is no line 31: the document has 30 lines."} << 30 << 1
+            << ", Finish:";
         QTest::newRow("no number, line 0, cancelled")
             << QStringList{"abc", "0", "3:x"}
             << QStringList{"Type a line number, or a line and a column such as 120:8.",
                            "Type a line number, or a line and a column such as 120:8.",
                            "Type a line number, or a line and a column such as 120:8."}
-            << 0 << 0;
+            << 0 << 0 << "";
     }
     void goToLine()
     {
@@ -113,6 +118,7 @@ private slots:
         QFETCH(QStringList, said);
         QFETCH(int, line);
         QFETCH(int, column);
+        QFETCH(QString, place);
         start();
         QTest::keyClick(editor(), Qt::Key_Down);
         QTest::keyClick(editor(), Qt::Key_Right);
@@ -134,7 +140,8 @@ private slots:
         }
         QCOMPARE(editor()->caretLine(), long(line));
         QCOMPARE(editor()->caretColumn(), long(column));
-        QCOMPARE(notice(), column > 1 ? QStringLiteral("Line %1, column %2").arg(line).arg(column) : QStringLiteral("Line %1").arg(line));
+        QCOMPARE(notice(), QStringLiteral("Line %1").arg(line) + place +
+                               (column > 1 ? QStringLiteral(", column %1").arg(column) : QString()));
         // Alt+Left goes back to where the jump came from, Alt+Right there again.
         form().activateWindow(); // as the window system does once a box is gone
         QVERIFY(QTest::qWaitForWindowActive(&form()));
