@@ -170,6 +170,13 @@ std::string TForm2::untakenPathsNotice() const
     untaken(Edit1, state.InterpreterPath, "interpreter", !state.InterpreterPath.empty(), "the interpreter has been");
     untaken(Edit2, state.BinderPath, "binder", !state.BinderPath.empty() && !state.InterpreterPath.empty(),
             "the interpreter and the binder have been");
+    // The second binder's field is never taken over.
+    if (!Edit3->text().isEmpty() && pathFromQt(Edit3->text()) != state.VexaBinderPath) {
+        if (!notice.empty())
+            notice += "\n";
+        notice += "The second binder path typed here was not taken: only a second binder chosen with the \"...\" "
+                  "button beside its field counts.";
+    }
     return notice;
 }
 

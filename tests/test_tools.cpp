@@ -728,7 +728,11 @@ while [ ! -s "$(dirname "$0")/daemon" ]; do sleep 0.01; done
         paths().Edit1->setText(QStringLiteral("/typed/interpreter"));
         paths().Edit2->setText(QStringLiteral("/typed/binder"));
         paths().Edit3->setText(QStringLiteral("/typed/vexabinder"));
+        answerer.pressButton(QMessageBox::Ok);
         paths().btnBack->click();
+        QVERIFY(answerer.waitUntilAnswered());
+        QCOMPARE(answerer.seen.back().text, QStringLiteral("The second binder path typed here was not taken: only a second "
+                                                           "binder chosen with the \"...\" button beside its field counts."));
         QVERIFY(!paths().isVisible());
         QCOMPARE(form().state().InterpreterPath, std::string("/typed/interpreter"));
         QCOMPARE(form().state().BinderPath, std::string("/typed/binder"));
