@@ -291,6 +291,8 @@ void ConsoleRun::finish()
     parts_.inputRow->hide();
     parts_.state->hide();
     QString said = name_ + QStringLiteral(" ended: ") + how + QStringLiteral(".");
+    if (const QString errors = parts_.errors->runSummary(); !errors.isEmpty())
+        said += QStringLiteral(" ") + errors + QStringLiteral(".");
     if (!unspoken_.isEmpty())
         said += QStringLiteral(" Last output: ") + unspoken_.join(QStringLiteral(" / "));
     parts_.notice->say(said);

@@ -12,15 +12,33 @@ ErrorLinks::ErrorLinks(OutputPane* pane, SourceEditor* editor, SpokenNotice* not
 {
     connect(pane_, &OutputPane::linkActivated, this, &ErrorLinks::follow);
     // The links were in the text that went.
-    connect(pane_, &OutputPane::cleared, this, [this] { links_.clear(); });
+    connect(pane_, &OutputPane::cleared, this, [this] {
+        links_.clear();
+        runStart_ = 0;
+    });
 }
 
 void ErrorLinks::startRun(const std::string& document)
 {
     document_ = document;
     runLinks_ = 0;
+    runStart_ = links_.size();
     lastWantsMessage_ = false;
     editor_->clearErrorMarks();
+}
+
+QString ErrorLinks::runSummary() const
+{
+    if (runStart_ >= links_.size())
+        return {};
+    const Link& first = links_[runStart_];
+    QString said = QStringLiteral("%1 at line %2").arg(first.warning ? QStringLiteral("Warning") : QStringLiteral("Error")).arg(first.line);
+    if (!first.message.empty())
+        said += QStringLiteral(": ") + QString::fromStdString(displayableText(first.message));
+    const std::size_t more = links_.size() - runStart_ - 1;
+    if (more > 0)
+        said += QStringLiteral(" (and %1 more)").arg(more);
+    return said;
 }
 
 void ErrorLinks::currentFileChanged(const std::string& path)

@@ -28,6 +28,9 @@ public:
     void currentFileChanged(const std::string& path);
     // Looks for places in the whole lines the pane holds in [start, end).
     void scanLines(long start, long end);
+    // The first place the run under way (or the last) named, as said: "Error at line 6:
+    // index out of range" and how many more; empty when it named none.
+    QString runSummary() const;
     // To the place of an underlined line of output.
     void follow(int link);
     // To the next (or previous) marked line of the document from the caret's.
@@ -52,5 +55,6 @@ private:
     std::string current_;  // the editor's file
     std::vector<Link> links_;
     int runLinks_ = 0;
+    std::size_t runStart_ = 0; // the run's first link in links_
     bool lastWantsMessage_ = false; // the last line was a place without a message
 };

@@ -145,6 +145,9 @@ void TForm1::finishToolRun()
                      QStringLiteral(": %1 %2 of output").arg(outputLines).arg(outputLines == 1 ? "line" : "lines");
     if (errorLines > 0)
         notice += QStringLiteral(", %1 %2 of errors").arg(errorLines).arg(errorLines == 1 ? "line" : "lines");
+    // The first place it named, to be gone to with F4.
+    if (const QString errors = errorLinks_->runSummary(); !errors.isEmpty())
+        notice += QStringLiteral(". ") + errors;
     notice_->say(notice);
 }
 

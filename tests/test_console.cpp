@@ -216,6 +216,9 @@ private slots:
             QTest::keyClick(editor(), Qt::Key_F5);
         }
         const QString text = output();
+        // The run's end is said with the first place it named.
+        QVERIFY2(notice().contains(QStringLiteral("Error at line 99: Line 99: an error the program makes up (and 1 more)")),
+                 qPrintable(notice()));
         const QString place = QString::fromStdString("---Error in " + path + ", line 6:");
         const auto at = text.indexOf(place);
         QVERIFY2(at >= 0, qPrintable(text));
