@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -113,7 +114,7 @@ int main(int argc, char** argv)
             ::_exit(127);
         }
         ::close(ends[1]);
-        bool done = false;
+        std::atomic<bool> done = false;
         std::thread drain([&] {
             std::vector<char> buffer(1 << 16);
             while (::read(ends[0], buffer.data(), buffer.size()) > 0) {

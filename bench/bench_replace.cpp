@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Replace All of a whole word in its case (PRINT by WRITE) in the source editor, as one
-// edit with its change bars and undo, against the same replacement done plainly on a
-// std::string (find, check the word's edges, append); median of 3 each, alternating. Then
-// one Undo, timed for the record, and the same replacement as one edit of a bare QScintilla.
+// Replace All of a whole word (PRINT by WRITE) in the source editor, in its case, in any
+// case and as a regular expression, as one edit with its change bars and undo, against the
+// same replacement done plainly on a std::string (find, check the word's edges, append);
+// median of 3 each, alternating. Then one Undo, timed for the record, and the same
+// replacement as one edit of a bare QScintilla.
 //   bench_replace FILE
 #include "editor/source_editor.h"
 #include "editor/text/text_replace.h"
@@ -71,52 +72,72 @@ int main(int argc, char** argv)
     editor.show();
     QApplication::processEvents();
 
-    const TextReplacer replacer(ReplaceQuery{"PRINT", "WRITE", true, true, false});
+    // The queries: the word in its case, in any case (the box's default), and as a
+    // regular expression; each against the same plain replacement of the word in its case.
+    struct Case {
+        const char* name;
+        ReplaceQuery query;
+    };
+    const Case cases[] = {
+        {"word_in_its_case", ReplaceQuery{"PRINT", "WRITE", true, true, false}},
+        {"word_in_any_case", ReplaceQuery{"PRINT", "WRITE", false, true, false}},
+        {"regular_expression", ReplaceQuery{"PRINT", "WRITE", true, true, true}},
+    };
     // The widget's plain way, for the record: a bare QScintilla (undo on, change
     // notifications masked) given the plainly replaced text as one edit.
     QsciScintilla bare;
     bare.resize(809, 457);
     bare.show();
     bare.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
-    std::vector<double> ours, plain, undos, bareTimes;
-    std::size_t ourCount = 0;
-    std::size_t plainCount = 0;
-    for (int run = 0; run < 3; ++run) {
-        editor.loadBytes(text);
-        QElapsedTimer clock;
-        clock.start();
-        ourCount = editor.replaceAll(0, editor.length(), replacer);
-        editor.viewport()->repaint();
-        ours.push_back(clock.nsecsElapsed() / 1e9);
-        clock.start();
-        editor.undoEdit();
-        editor.viewport()->repaint();
-        undos.push_back(clock.nsecsElapsed() / 1e9);
-        if (editor.textView() != text)
-            return 1;
-        clock.start();
-        const std::string replaced = plainReplace(text, "PRINT", "WRITE", plainCount);
-        plain.push_back(clock.nsecsElapsed() / 1e9);
+    bool first = true;
+    for (const Case& each : cases) {
+        const TextReplacer replacer(each.query);
+        std::vector<double> ours, plain, undos, bareTimes;
+        std::size_t ourCount = 0;
+        std::size_t plainCount = 0;
+        for (int run = 0; run < 3; ++run) {
+            editor.loadBytes(text);
+            QElapsedTimer clock;
+            clock.start();
+            ourCount = editor.replaceAll(0, editor.length(), replacer);
+            editor.viewport()->repaint();
+            ours.push_back(clock.nsecsElapsed() / 1e9);
+            clock.start();
+            editor.undoEdit();
+            editor.viewport()->repaint();
+            undos.push_back(clock.nsecsElapsed() / 1e9);
+            if (editor.textView() != text)
+                return 1;
+            clock.start();
+            const std::string replaced = plainReplace(text, "PRINT", "WRITE", plainCount);
+            plain.push_back(clock.nsecsElapsed() / 1e9);
+            if (!first)
+                continue;
 
-        bare.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
-        bare.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
-        bare.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
-        bare.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
-        bare.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-        clock.start();
-        const long length = bare.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-        const auto* held = reinterpret_cast<const char*>(bare.SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-        std::size_t count = 0;
-        const std::string bareText = plainReplace(std::string(held, static_cast<std::size_t>(length)), "PRINT", "WRITE", count);
-        bare.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, 0UL, length);
-        bare.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bareText.size()), bareText.data());
-        bare.viewport()->repaint();
-        bareTimes.push_back(clock.nsecsElapsed() / 1e9);
+            bare.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
+            bare.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+            bare.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+            bare.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
+            bare.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+            clock.start();
+            const long length = bare.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+            const auto* held = reinterpret_cast<const char*>(bare.SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+            std::size_t count = 0;
+            const std::string bareText = plainReplace(std::string(held, static_cast<std::size_t>(length)), "PRINT", "WRITE", count);
+            bare.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, 0UL, length);
+            bare.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bareText.size()), bareText.data());
+            bare.viewport()->repaint();
+            bareTimes.push_back(clock.nsecsElapsed() / 1e9);
+        }
+        // In any case the word may be found more often (print in a remark); otherwise the
+        // same places.
+        if (each.query.matchCase ? ourCount != plainCount : ourCount < plainCount)
+            return 1;
+        std::printf("%s: replace_all_s=%.3f plain_string_s=%.3f ratio=%.2f (%zu matches); undo_s=%.3f\n", each.name,
+                    median(ours), median(plain), median(ours) / median(plain), ourCount, median(undos));
+        if (first)
+            std::printf("bare_qscintilla_one_edit_s=%.3f ratio=%.2f\n", median(bareTimes), median(ours) / median(bareTimes));
+        first = false;
     }
-    if (ourCount != plainCount)
-        return 1;
-    std::printf("replace_all_s=%.3f plain_string_s=%.3f ratio=%.2f (%zu matches); undo_s=%.3f\n", median(ours),
-                median(plain), median(ours) / median(plain), ourCount, median(undos));
-    std::printf("bare_qscintilla_one_edit_s=%.3f ratio=%.2f\n", median(bareTimes), median(ours) / median(bareTimes));
     return 0;
 }

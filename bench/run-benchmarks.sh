@@ -83,10 +83,11 @@ for small in 10M "$size"; do
     done
 done
 
-echo "== replace all: a whole word in its case (PRINT by WRITE) in the editor, one edit with its"
-echo "   change bars and undo, against the same replacement done plainly on a std::string (median of 3)"
+echo "== replace all: a whole word (PRINT by WRITE) in the editor, in its case, in any case and as a"
+echo "   regular expression, one edit with its change bars and undo, against the same replacement"
+echo "   done plainly on a std::string (median of 3)"
 python3 "$generator" "$size" "$data/replace.bas"
-echo "$size $(build/bench/bench_replace "$data/replace.bas" 2>/dev/null)"
+build/bench/bench_replace "$data/replace.bas" 2>/dev/null | sed "s/^/$size /"
 
 echo "== console: a program printing SIZE (cat of generated text) run in the console, against"
 echo "   the same program writing to a pipe that a thread drains, shown nowhere; a key to the editor"
