@@ -17,5 +17,5 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    ScreenReaderKeys* screenReaderKeys_;
+    ScreenReaderKeys* screenReaderKeys_ = nullptr;
 };
