@@ -36,7 +36,7 @@ QString endingWords(const ToolProcess::Ending& ending)
 }
 
 // Where output before `position` can go: the next line's start, or, in a line longer than a
-// terminal shows (a program that prints without line ends), the next character's start.
+// terminal shows (an F5 run's output is not wrapped), the next character's start.
 long cutPoint(const OutputPane* pane, long position)
 {
     const long next = pane->nextLineStart(position);
@@ -172,14 +172,9 @@ void ConsoleRun::keepTail()
     const long kept = pane->length() - from;
     if (kept <= KeptOutput + KeptOutput / 4)
         return;
-    // Whole lines from the oldest, down to what is kept, never into what was not looked
-    // at yet. A line longer than a terminal shows (a program that prints without line
-    // ends) is cut inside, at a character's start; what goes of it is not looked at.
-    const long target = from + (kept - KeptOutput);
-    long cut = cutPoint(pane, target);
-    if (cut < pane->nextLineStart(target))
-        scannedTo_ = std::max(scannedTo_, cut); // inside a long line
-    cut = std::min(cut, scannedTo_);
+    // Whole lines from the oldest (the transcript wraps its lines, see TerminalText), down
+    // to what is kept, never into what was not looked at yet.
+    const long cut = std::min(pane->nextLineStart(from + (kept - KeptOutput)), scannedTo_);
     if (cut <= from)
         return;
     droppedBytes_ += static_cast<double>(cut - from);

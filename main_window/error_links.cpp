@@ -7,6 +7,19 @@
 #include "toolkit/gui/spoken_notice.h"
 #include "tools/error_places.h"
 
+namespace {
+
+// A place as said: "Error at line 6: index out of range".
+QString placeWords(long line, bool warning, const std::string& message)
+{
+    QString said = QStringLiteral("%1 at line %2").arg(warning ? QStringLiteral("Warning") : QStringLiteral("Error")).arg(line);
+    if (!message.empty())
+        said += QStringLiteral(": ") + QString::fromStdString(displayableText(message));
+    return said;
+}
+
+} // namespace
+
 ErrorLinks::ErrorLinks(OutputPane* pane, SourceEditor* editor, SpokenNotice* notice, QObject* parent)
     : QObject(parent), pane_(pane), editor_(editor), notice_(notice)
 {
@@ -32,9 +45,7 @@ QString ErrorLinks::runSummary() const
     if (runStart_ >= links_.size())
         return {};
     const Link& first = links_[runStart_];
-    QString said = QStringLiteral("%1 at line %2").arg(first.warning ? QStringLiteral("Warning") : QStringLiteral("Error")).arg(first.line);
-    if (!first.message.empty())
-        said += QStringLiteral(": ") + QString::fromStdString(displayableText(first.message));
+    QString said = placeWords(first.line, first.warning, first.message);
     const std::size_t more = links_.size() - runStart_ - 1;
     if (more > 0)
         said += QStringLiteral(" (and %1 more)").arg(more);
@@ -88,10 +99,7 @@ void ErrorLinks::arrive(long line, bool warning, const std::string& message)
     }
     editor_->goToLine(line);
     editor_->setFocus(Qt::OtherFocusReason);
-    QString said = QStringLiteral("%1 at line %2").arg(warning ? QStringLiteral("Warning") : QStringLiteral("Error")).arg(line);
-    if (!message.empty())
-        said += QStringLiteral(": ") + QString::fromStdString(displayableText(message));
-    notice_->say(said);
+    notice_->say(placeWords(line, warning, message));
 }
 
 void ErrorLinks::follow(int link)
