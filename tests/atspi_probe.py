@@ -123,10 +123,15 @@ for _ in range(300):
 else:
     fail("the output pane's last lines read %r" % shown.getText(max(0, shown.characterCount - 40), -1))
 print("output", count, "characters, ending", repr(shown.getText(count - 40, count)))
+# What is checked is that the answer comes and the program stays on the bus, not how
+# soon: the question may wait longer than a screen reader's usual 0.8 s (a build with
+# sanitizers on a busy machine takes seconds to put megabytes into words).
+pyatspi.setTimeout(30000, 15000)
 try:
     whole = shown.getText(0, -1)
 except Exception as error:
     fail("asking for the output pane's whole text failed: %s" % error)
+pyatspi.setTimeout(800, 15000)
 if not whole.startswith("\ufffd" * 99 + "\r\n"):
     fail("the output pane's text begins %r" % whole[:120])
 if text.getText(0, -1) != typed:

@@ -19,7 +19,10 @@ bool KeysBackAfterDialogs::eventFilter(QObject* watched, QEvent* event)
         return false;
     QWidget* owner = dialog->parentWidget()->window();
     const QWidget* active = QApplication::activeWindow();
-    if (owner->isVisible() && (!active || active == dialog))
+    // Also when the owner still counts as active: a dialog that closes soon after it
+    // showed (a Stop box of a short run) may not have had the keys yet, and takes them
+    // from the owner as it goes (the window system gives them to no window then).
+    if (owner->isVisible() && (!active || active == dialog || active == owner))
         owner->activateWindow();
     return false;
 }
