@@ -99,12 +99,14 @@ struct Document::Work {
     std::uint32_t textChecksum = 0;
     bool verified = false; // the text is what was written
     bool differs = false;  // it is not
+    std::optional<DiskState> unchangedSince; // the file as it must be when it is replaced
+    bool replaced = false;
 };
 
-bool Document::changedOnDisk(const DiskState& disk)
+bool Document::changedOnDisk(const DiskState& disk, const std::string& where)
 {
     // A file removed meanwhile is simply written again.
-    const std::optional<FileIdentity> now = fileIdentity(disk.path);
+    const std::optional<FileIdentity> now = fileIdentity(where);
     if (!now)
         return false;
     const bool sameFile = now->device == disk.identity.device && now->inode == disk.identity.inode &&
@@ -115,7 +117,7 @@ bool Document::changedOnDisk(const DiskState& disk)
     // says (touched, or changed with the time put back).
     if (now->size > RereadLimit)
         return *now != disk.identity;
-    const std::optional<std::uint32_t> checksum = checksumOf(disk.path);
+    const std::optional<std::uint32_t> checksum = checksumOf(where);
     return checksum && *checksum != disk.checksum;
 }
 
@@ -385,7 +387,8 @@ void Document::save(const std::string& path, OutsideChange outsideChange, Contin
 {
     if (refusedWhileBusy(then))
         return;
-    if (outsideChange == OutsideChange::Refuse && disk_ && disk_->path == path && changedOnDisk(*disk_)) {
+    const bool guarded = outsideChange == OutsideChange::Refuse && disk_ && disk_->path == path;
+    if (guarded && changedOnDisk(*disk_, path)) {
         then({Outcome::Kind::ChangedOnDisk, {}});
         return;
     }
@@ -393,6 +396,10 @@ void Document::save(const std::string& path, OutsideChange outsideChange, Contin
     const auto length = static_cast<std::uint64_t>(editor_->length());
     beginWork(Activity::Saving, labelFor("Saving", path), false, length, length > BackgroundLimit, std::move(then));
     work_->path = path;
+    // Looked at again as the new file replaces it: another program may change it while
+    // the text is written.
+    if (guarded)
+        work_->unchangedSince = disk_;
     // Held still until the save ends: the writer reads it on its thread, and the text
     // saved is the text written.
     work_->frozen = editor_->freezeText();
@@ -495,7 +502,28 @@ void Document::failDifferentSave()
 void Document::commitSave()
 {
     Work* work = work_.get();
-    runStep([work] { work->writer->commit(); }, [this] { finishSave(); });
+    runStep(
+        [work, hook = beforeReplace_] {
+            if (hook)
+                hook();
+            if (!work->unchangedSince) {
+                work->writer->commit();
+                work->replaced = true;
+                return;
+            }
+            const DiskState& disk = *work->unchangedSince;
+            work->replaced = work->writer->commitIfUnchanged(
+                [&disk](const std::string& replaced) { return !changedOnDisk(disk, replaced); });
+        },
+        [this] {
+            // Another program changed the file while the text was written: its file
+            // stays, and the text and its journal are kept.
+            if (!work_->replaced) {
+                endWork({Outcome::Kind::ChangedOnDisk, {}});
+                return;
+            }
+            finishSave();
+        });
 }
 
 void Document::finishSave()

@@ -92,6 +92,10 @@ public:
     // the modified flag and the journal as they were.
     void save(const std::string& path, OutsideChange outsideChange, Continuation then);
 
+    // Runs `hook` on the save's thread just before a save replaces its file (tests play
+    // another program that changes the file at that moment).
+    void setBeforeReplace(std::function<void()> hook) { beforeReplace_ = std::move(hook); }
+
     // Empties the text: an untitled document, nothing to recover.
     void clear();
 
@@ -139,8 +143,9 @@ private:
     struct Work;
 
     // Whether another program changed the file since it was loaded or saved here: its
-    // identity differs, or (for a file of a few MiB at most) its bytes do.
-    static bool changedOnDisk(const DiskState& disk);
+    // identity differs, or (for a file of a few MiB at most) its bytes do. `now` is
+    // where the file is now (a save that is replacing it moved it).
+    static bool changedOnDisk(const DiskState& disk, const std::string& now);
 
     // Busy work: begun, then steps that run on a thread of their own (or at once for
     // small work) and continue here, then ended with its outcome.
@@ -199,6 +204,8 @@ private:
     std::atomic<bool> cancelled_{false};
     std::atomic<std::uint64_t> done_{0};
     std::uint64_t total_ = 0;
+
+    std::function<void()> beforeReplace_;
 
     std::unique_ptr<RecoveryJournal> journal_;
     bool journalFailed_ = false; // no journal until the next document

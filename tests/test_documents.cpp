@@ -28,6 +28,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -549,6 +551,90 @@ private slots:
             QVERIFY(again.seen.isEmpty());
             QCOMPARE(readAll(path), QByteArray("xyone\n"));
         }
+    }
+
+    // Another program changes the file while a save writes the new one, after the save
+    // looked at it: the file is replaced only when the user agrees. No leaves the other
+    // program's bytes, the text modified and its journal; a small save and a large one
+    // (written in the background) alike.
+    void outsideChangesDuringASaveAreNeverOverwritten_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("small, replaced by a rename, no") << 100 << "replace" << false;
+        QTest::newRow("small, appended to, no") << 100 << "append" << false;
+        QTest::newRow("small, appended to, yes") << 100 << "append" << true;
+        QTest::newRow("small, removed and made again, no") << 100 << "remake" << false;
+        QTest::newRow("large, replaced by a rename, no") << (8 << 20) << "replace" << false;
+        QTest::newRow("large, appended to, no") << (8 << 20) << "append" << false;
+        QTest::newRow("large, replaced by a rename, yes") << (8 << 20) << "replace" << true;
+    }
+    void outsideChangesDuringASaveAreNeverOverwritten()
+    {
+        QFETCH(int, size);
+        QFETCH(QString, change);
+        QFETCH(bool, replace);
+        start();
+        const QByteArray original = largeProgram(size);
+        const std::string path = sandbox_->writeFile("home/shared.bas", original);
+        start({path}, true);
+        typeInEditor(QStringLiteral("x"));
+        const QByteArray typed = QByteArray::fromStdString(editor()->textBytes());
+        const QDir journals(QString::fromStdString(sandbox_->recoveryDir()));
+        QTRY_VERIFY(!journals.entryList(QDir::Files).isEmpty());
+
+        // The other program acts once, as the first save is about to replace the file
+        // (on the save's own thread for a large one).
+        std::atomic<int> changes{0};
+        ui(form()).document->setBeforeReplace([&] {
+            if (changes++ != 0)
+                return;
+            const auto write = [](const std::string& file, const char* bytes, int flags) {
+                const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | flags, 0644);
+                QVERIFY(fd >= 0 && ::write(fd, bytes, std::strlen(bytes)) == static_cast<ssize_t>(std::strlen(bytes)));
+                ::close(fd);
+            };
+            if (change == "replace") {
+                write(path + ".new", "new file\n", O_TRUNC);
+                QCOMPARE(::rename((path + ".new").c_str(), path.c_str()), 0);
+            } else if (change == "append") {
+                write(path, "20 PRINT \"other\"\n", O_APPEND);
+            } else {
+                QCOMPARE(::unlink(path.c_str()), 0);
+                write(path, "made again\n", O_TRUNC);
+            }
+        });
+        const QString question = QString::fromStdString("The file " + path +
+                                                        " was changed by another program since it was opened. Replace it?");
+        ModalAnswerer answerer;
+        answerer.pressButton(replace ? QMessageBox::Yes : QMessageBox::No);
+        ui(form()).menuFastSave->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QVERIFY(waitUntilIdle(form()));
+        QVERIFY(answerer.unexpected.isEmpty());
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.back().text, question);
+        ui(form()).document->setBeforeReplace({});
+
+        const QByteArray onDisk = readAll(path);
+        if (replace) {
+            QVERIFY(onDisk == typed);
+            QVERIFY(!editor()->isModified());
+            QTRY_VERIFY(journals.entryList(QDir::Files).isEmpty());
+        } else {
+            QVERIFY2(onDisk != typed, "the other program's change was overwritten");
+            if (change == "append")
+                QVERIFY(onDisk.startsWith(original) && onDisk.endsWith("20 PRINT \"other\"\n"));
+            else
+                QCOMPARE(onDisk, change == "replace" ? QByteArray("new file\n") : QByteArray("made again\n"));
+            QVERIFY(editor()->isModified());
+            QCOMPARE(QByteArray::fromStdString(editor()->textBytes()), typed);
+            QVERIFY(!journals.entryList(QDir::Files).isEmpty());
+        }
+        // Nothing of the save is left beside the file.
+        QCOMPARE(QDir(QString::fromStdString(sandbox_->root() + "home")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"shared.bas"});
     }
 
     // A large file is read in the background: the window goes on painting and shows how

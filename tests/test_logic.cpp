@@ -122,6 +122,56 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), alone);
     }
 
+    // A commit that must not replace a file another program changed looks at the old file
+    // as it replaces it: one replaced or written meanwhile stays, and the new file can
+    // still be dropped; one removed meanwhile is written again; one left as it was is
+    // replaced.
+    void atomicWriterLooksAtTheOldFileAsItReplacesIt()
+    {
+        QTemporaryDir dir;
+        const std::string path = tempPath(dir, "doc.bas");
+        const QStringList alone{"doc.bas"};
+        const auto commitAfter = [&](const std::function<void()>& meanwhile) {
+            write(path, "old");
+            const std::optional<FileIdentity> before = fileIdentity(path);
+            AtomicFileWriter writer(path);
+            writer.write("new bytes");
+            writer.finish();
+            meanwhile();
+            std::string lookedAt;
+            const bool replaced = writer.commitIfUnchanged([&](const std::string& old) {
+                lookedAt = readFileBytes(old);
+                const std::optional<FileIdentity> now = fileIdentity(old);
+                return !now || now == before;
+            });
+            return std::pair{replaced, lookedAt};
+        };
+        auto [replaced, lookedAt] = commitAfter([] {});
+        QVERIFY(replaced);
+        QCOMPARE(lookedAt, std::string("old"));
+        QCOMPARE(readFileBytes(path), std::string("new bytes"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), alone);
+
+        std::tie(replaced, lookedAt) = commitAfter([&] {
+            write(path + ".other", "other program");
+            QCOMPARE(::rename((path + ".other").c_str(), path.c_str()), 0);
+        });
+        QVERIFY(!replaced);
+        QCOMPARE(lookedAt, std::string("other program"));
+        QCOMPARE(readFileBytes(path), std::string("other program"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), alone);
+
+        std::tie(replaced, lookedAt) = commitAfter([&] { std::ofstream(path, std::ios::app) << " and more"; });
+        QVERIFY(!replaced);
+        QCOMPARE(readFileBytes(path), std::string("old and more"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), alone);
+
+        std::tie(replaced, lookedAt) = commitAfter([&] { QCOMPARE(::unlink(path.c_str()), 0); });
+        QVERIFY(replaced);
+        QCOMPARE(readFileBytes(path), std::string("new bytes"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), alone);
+    }
+
     // A program's terminal output as a transcript: the same whether it comes whole or a
     // byte at a time.
     void terminalTextBecomesTranscript_data()

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -188,6 +189,56 @@ void AtomicFileWriter::commit()
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         fail(path_, std::strerror(errno));
     temporary_.clear();
+    syncFolder();
+}
+
+bool AtomicFileWriter::commitIfUnchanged(const std::function<bool(const std::string& replaced)>& unchanged)
+{
+    // A few rounds at most: another program would have to make and remove the file
+    // again and again between two system calls.
+    for (int round = 0; round < 8; ++round) {
+        if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+            // The new file has the name now, and the old one is where the new one was:
+            // nothing can change the old file under the name any more.
+            if (unchanged(temporary_)) {
+                ::unlink(temporary_.c_str());
+                temporary_.clear();
+                syncFolder();
+                return true;
+            }
+            if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0) {
+                // Both files are kept: the other program's under the new file's name.
+                const std::string kept = std::exchange(temporary_, std::string());
+                fail(path_, std::string("another program changed it, and its version could not be put back (") +
+                                std::strerror(errno) + "); it is kept as \"" + kept + "\"");
+            }
+            return false;
+        }
+        if (errno == ENOENT) {
+            if (::access(temporary_.c_str(), F_OK) != 0)
+                fail(path_, "another program removed the new file \"" + temporary_ + "\" before it was renamed");
+            // No old file: written again, unless another program makes one meanwhile.
+            if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {
+                temporary_.clear();
+                syncFolder();
+                return true;
+            }
+            if (errno == EEXIST)
+                continue;
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            fail(path_, std::strerror(errno));
+        // The file system cannot exchange two files: looked at just before.
+        if (!unchanged(target_))
+            return false;
+        commit();
+        return true;
+    }
+    fail(path_, "another program kept making and removing the file");
+}
+
+void AtomicFileWriter::syncFolder() const
+{
     // The new name is on disk too.
     const std::string directory = directoryPart(target_);
     if (const int dir = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {

@@ -42,6 +42,15 @@ public:
     FileIdentity finish();
     // Renames the new file over the old one and flushes the folder.
     void commit();
+    // The same for a caller that must not replace a file another program changed: the
+    // old file is asked about at the moment it is replaced, where it then is
+    // (`unchanged` is given that path). Where the system can, the new and the old file
+    // change places in one step and the old one, looked at where it went, is put back
+    // when `unchanged` says no; elsewhere the old file is looked at just before the
+    // rename. An old file that is gone is written again, as long as no other file takes
+    // its name meanwhile. False, with the old file in place and the new one still to
+    // commit or drop, when `unchanged` said no.
+    bool commitIfUnchanged(const std::function<bool(const std::string& replaced)>& unchanged);
 
 private:
     std::string path_;      // as given, for messages
@@ -51,6 +60,8 @@ private:
     std::uint32_t checksum_ = 0;
     std::uint64_t size_ = 0;
     std::unique_ptr<char[]> buffer_;
+
+    void syncFolder() const;
 };
 
 // Removes what saves of the file at `path` left beside it when the process writing them
