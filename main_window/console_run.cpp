@@ -14,8 +14,10 @@
 
 namespace {
 
-// What is taken at one turn of the event loop, at most: the window answers in between.
+// What is taken at one turn of the event loop, at most, and what it may show: the window
+// answers in between.
 constexpr std::size_t ReadBudget = 4 << 20;
+constexpr std::size_t ShownBudget = 4 << 20;
 constexpr std::size_t ProcessQueue = ConsoleProcess::QueueLimit;
 // How often the program is looked at (waiting for input?), and its output spoken.
 constexpr int CheckInterval = 150;
@@ -86,6 +88,14 @@ ConsoleRun::ConsoleRun(const ToolCommand& command, const QString& name, const st
         end_ = new QSocketNotifier(process_->endNotice(), QSocketNotifier::Read, this);
         connect(end_, &QSocketNotifier::activated, this, [this] { programEnded(); });
     }
+    more_ = new QTimer(this);
+    more_->setSingleShot(true);
+    more_->setInterval(0);
+    connect(more_, &QTimer::timeout, this, [this] {
+        readOutput();
+        if (outputEnded_)
+            programEnded();
+    });
     checks_ = new QTimer(this);
     checks_->setInterval(CheckInterval);
     connect(checks_, &QTimer::timeout, this, [this] {
@@ -121,14 +131,20 @@ void ConsoleRun::readOutput()
 {
     if (!running_)
         return;
-    std::string bytes;
-    if (process_->takeOutput(bytes, ReadBudget) > 0) {
+    // What a turn shows is bounded as what it takes is: a few bytes can settle a line of
+    // many blanks (a cursor sent far to the right, then a line end); the rest of what was
+    // taken waits for the next turn.
+    if (unfed_.empty())
+        process_->takeOutput(unfed_, ReadBudget);
+    if (!unfed_.empty()) {
         std::string settled;
-        terminal_.feed(bytes, settled);
+        unfed_.erase(0, terminal_.feed(unfed_, settled, ShownBudget));
         setWaiting(false);
         show(settled);
+        if (!unfed_.empty() && !more_->isActive())
+            more_->start();
     }
-    if (process_->outputEnded()) {
+    if (unfed_.empty() && process_->outputEnded()) {
         outputEnded_ = true;
         output_->setEnabled(false);
     }
@@ -262,16 +278,22 @@ void ConsoleRun::finish()
         return;
     // The last of the output (what a process the program left behind goes on writing
     // is not waited for).
-    std::string bytes;
+    std::string bytes = std::move(unfed_);
     while (process_->takeOutput(bytes, ReadBudget) > 0 && bytes.size() < ProcessQueue) {
     }
     std::string settled;
-    terminal_.feed(bytes, settled);
+    const std::size_t fed = terminal_.feed(bytes, settled, KeptOutput);
     terminal_.settle(settled);
+    if (fed < bytes.size())
+        settled += QStringLiteral("\r\n[the last %1 bytes of output were not shown: they would have made more than %2 MB]")
+                       .arg(bytes.size() - fed)
+                       .arg(KeptOutput / 1000000)
+                       .toStdString();
     if (!settled.empty() && !settled.ends_with('\n'))
         settled += "\r\n";
     show(settled);
     running_ = false;
+    more_->stop();
     output_->setEnabled(false);
     writable_->setEnabled(false);
     if (end_)

@@ -86,9 +86,11 @@ private:
     QSocketNotifier* output_ = nullptr;
     QSocketNotifier* writable_ = nullptr;
     QSocketNotifier* end_ = nullptr;
+    QTimer* more_ = nullptr;   // what was taken and not shown yet, at the next turn
     QTimer* checks_ = nullptr; // waiting for input; the end, where it cannot be watched
     QTimer* speech_ = nullptr;
     TerminalText terminal_;
+    std::string unfed_; // taken from the program, not fed to the terminal yet
     QElapsedTimer clock_;
     bool running_ = true;
     bool outputEnded_ = false;

@@ -189,6 +189,15 @@ private slots:
         QTest::newRow("line erased, the cursor kept") << QByteArray("abc\x1b[2K\rX\n") << QByteArray("X  \r\n") << QByteArray();
         QTest::newRow("to a column") << QByteArray("abcdef\x1b[3GX\r\n") << QByteArray("abXdef\r\n") << QByteArray();
         QTest::newRow("back and forth") << QByteArray("abcdef\x1b[4DX\x1b[1CY\n") << QByteArray("abXdYf\r\n") << QByteArray();
+        QTest::newRow("erased to the start") << QByteArray("abcdef\x1b[3G\x1b[1KX\n") << QByteArray("  Xdef\r\n") << QByteArray();
+        QTest::newRow("erased, then written at its start") << QByteArray("abcdef\x1b[2K\rXY\n") << QByteArray("XY    \r\n")
+                                                          << QByteArray();
+        QTest::newRow("a shorter line shows blanks where the longer was")
+            << QByteArray("abcdef\r\x1b[K\x1b[5Gx\n") << QByteArray("    x\r\n") << QByteArray();
+        QTest::newRow("erases one after another") << QByteArray("abcdefgh\x1b[6G\x1b[1K\x1b[3G\x1b[1K\x1b[KZ\x1b[8GW\n")
+                                                  << QByteArray("  Z    W\r\n") << QByteArray();
+        QTest::newRow("moving beyond the end writes nothing") << QByteArray("abc\x1b[5C\n") << QByteArray("abc\r\n")
+                                                              << QByteArray();
         QTest::newRow("backspace") << QByteArray("abc\b\bX\n") << QByteArray("aXc\r\n") << QByteArray();
         QTest::newRow("clear screen, home") << QByteArray("old\r\n\x1b[2J\x1b[Hnew\r\n") << QByteArray("old\r\nnew\r\n")
                                             << QByteArray();
@@ -237,6 +246,18 @@ private slots:
             bytewise.feed(std::string_view(&c, 1), bytewiseSettled);
         QCOMPARE(QByteArray::fromStdString(bytewiseSettled), settled);
         QCOMPARE(QByteArray::fromStdString(bytewise.pending()), pending);
+        // Fed a settled byte at a time, where the caller stops to show what came.
+        TerminalText stepped;
+        std::string steppedSettled;
+        for (std::string_view rest(output.constData(), static_cast<std::size_t>(output.size())); !rest.empty();) {
+            const std::size_t before = steppedSettled.size();
+            const std::size_t taken = stepped.feed(rest, steppedSettled, 1);
+            QVERIFY(taken > 0);
+            QVERIFY(taken == rest.size() || steppedSettled.size() > before);
+            rest.remove_prefix(taken);
+        }
+        QCOMPARE(QByteArray::fromStdString(steppedSettled), settled);
+        QCOMPARE(QByteArray::fromStdString(stepped.pending()), pending);
         // The pending line settles as it shows.
         bytewise.settle(bytewiseSettled);
         QCOMPARE(QByteArray::fromStdString(bytewiseSettled), settled + pending);

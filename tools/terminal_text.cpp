@@ -2,6 +2,7 @@
 #include "tools/terminal_text.h"
 
 #include <algorithm>
+#include <iterator>
 #include <charconv>
 #include <utility>
 
@@ -44,10 +45,13 @@ std::size_t firstNumber(std::string_view parameters, std::size_t fallback)
 
 } // namespace
 
-void TerminalText::feed(std::string_view bytes, std::string& settled)
+std::size_t TerminalText::feed(std::string_view bytes, std::string& settled, std::size_t mostSettled)
 {
     const std::size_t size = bytes.size();
+    const std::size_t settledBefore = settled.size();
     for (std::size_t at = 0; at < size; ++at) {
+        if (settled.size() - settledBefore >= mostSettled)
+            return at;
         const auto c = static_cast<unsigned char>(bytes[at]);
         switch (state_) {
         case State::Text:
@@ -91,7 +95,7 @@ void TerminalText::feed(std::string_view bytes, std::string& settled)
         }
 
         // Most output: whole lines of plain text, each settled as it stands.
-        if (line_.empty() && partial_.empty() && isPlain(c)) {
+        if (length_ == 0 && cursor_ == 0 && partial_.empty() && isPlain(c)) {
             std::size_t end = at;
             while (end < size && isPlain(static_cast<unsigned char>(bytes[end])))
                 ++end;
@@ -113,15 +117,13 @@ void TerminalText::feed(std::string_view bytes, std::string& settled)
             state_ = State::Escape;
         } else if (c == '\n') {
             // A line that filled the width went on on a line of its own already.
-            if (!std::exchange(wrapped_, false) || !line_.empty())
+            if (!std::exchange(wrapped_, false) || length_ > 0)
                 endLine(settled);
         } else if (c == '\r') {
             cursor_ = 0;
         } else if (c == '\b') {
             if (cursor_ > 0)
-                do
-                    --cursor_;
-                while (cursor_ > 0 && isContinuation(static_cast<unsigned char>(line_[cursor_])));
+                --cursor_;
         } else if (c >= 0x80) {
             if (isContinuation(c) && partial_.empty()) {
                 put(std::string_view(bytes.data() + at, 1)); // no character starts here
@@ -137,11 +139,28 @@ void TerminalText::feed(std::string_view bytes, std::string& settled)
         }
         // Other control characters (bell, NUL, ...) are dropped.
 
-        if (line_.size() > LongLine && cursor_ == line_.size() && partial_.empty()) {
+        if (length_ > LongLine && cursor_ == length_ && partial_.empty()) {
             endLine(settled); // wrapped, as a terminal wraps it
             wrapped_ = true;
         }
     }
+    return size;
+}
+
+const std::string& TerminalText::pending() const
+{
+    if (!shownCurrent_) {
+        shown_.clear();
+        for (std::size_t column = 0; column < length_; ++column) {
+            const Cell& cell = cells_[column];
+            if (erased(column))
+                shown_ += ' ';
+            else
+                shown_.append(cell.bytes, cell.size);
+        }
+        shownCurrent_ = true;
+    }
+    return shown_;
 }
 
 void TerminalText::settle(std::string& settled)
@@ -150,9 +169,8 @@ void TerminalText::settle(std::string& settled)
         put(partial_);
         partial_.clear();
     }
-    settled += line_;
-    line_.clear();
-    cursor_ = 0;
+    settled += pending();
+    clearLine();
     state_ = State::Text;
     wrapped_ = false;
 }
@@ -160,53 +178,69 @@ void TerminalText::settle(std::string& settled)
 void TerminalText::put(std::string_view character)
 {
     wrapped_ = false;
-    if (cursor_ >= line_.size()) {
-        line_.append(character);
-        cursor_ = line_.size();
-        return;
-    }
-    // Over the character under the cursor, whole.
-    std::size_t length = std::min(characterLength(static_cast<unsigned char>(line_[cursor_])), line_.size() - cursor_);
-    while (cursor_ + length < line_.size() && isContinuation(static_cast<unsigned char>(line_[cursor_ + length])) &&
-           length < 4)
-        ++length;
-    line_.replace(cursor_, length, character);
-    cursor_ += character.size();
+    shownCurrent_ = false;
+    if (cursor_ >= cells_.size())
+        cells_.resize(cursor_ + 1, Cell{{' ', 0, 0, 0}, 1, 0});
+    // The columns between the line's end and the cursor show blanks, whatever an earlier
+    // longer line left in them.
+    if (cursor_ > length_)
+        cutAt(length_);
+    Cell& cell = cells_[cursor_];
+    const std::size_t count = std::min(character.size(), sizeof cell.bytes);
+    std::copy_n(character.data(), count, cell.bytes);
+    cell.size = static_cast<std::uint8_t>(count);
+    cell.written = ++clock_;
+    ++cursor_;
+    length_ = std::max(length_, cursor_);
 }
 
 void TerminalText::endLine(std::string& settled)
 {
-    settled += line_;
+    settled += pending();
     settled += "\r\n";
-    line_.clear();
+    clearLine();
+}
+
+void TerminalText::clearLine()
+{
+    cells_.clear();
+    erasedBefore_.clear();
+    cutFrom_.clear();
+    length_ = 0;
     cursor_ = 0;
+    shown_.clear();
+    shownCurrent_ = true;
 }
 
-std::size_t TerminalText::columnOfOffset(std::size_t offset) const
+bool TerminalText::erased(std::size_t column) const
 {
-    std::size_t column = 0;
-    for (std::size_t at = 0; at < offset && at < line_.size(); ++at)
-        if (!isContinuation(static_cast<unsigned char>(line_[at])))
-            ++column;
-    return column;
+    const std::uint64_t written = cells_[column].written;
+    // The newest erase of the columns before a column beyond this one.
+    const auto before = std::partition_point(erasedBefore_.begin(), erasedBefore_.end(),
+                                             [column](const Erase& erase) { return erase.column > column; });
+    if (before != erasedBefore_.begin() && std::prev(before)->stamp > written)
+        return true;
+    // The newest cut at this column or before it.
+    const auto cut = std::partition_point(cutFrom_.begin(), cutFrom_.end(),
+                                          [column](const Erase& erase) { return erase.column <= column; });
+    return cut != cutFrom_.begin() && std::prev(cut)->stamp > written;
 }
 
-std::size_t TerminalText::offsetOfColumn(std::size_t column)
+void TerminalText::eraseBefore(std::size_t column)
 {
-    // No terminal is wider than a long line: a column beyond it (a program's mistake, or
-    // a number meant to overflow) is the long line's last.
-    column = std::min(column, LongLine);
-    std::size_t at = 0;
-    for (std::size_t reached = 0; reached < column; ++reached) {
-        if (at >= line_.size()) {
-            line_.append(column - reached, ' ');
-            return line_.size();
-        }
-        do
-            ++at;
-        while (at < line_.size() && isContinuation(static_cast<unsigned char>(line_[at])));
-    }
-    return at;
+    // An older erase of fewer columns says nothing more.
+    while (!erasedBefore_.empty() && erasedBefore_.back().column <= column)
+        erasedBefore_.pop_back();
+    erasedBefore_.push_back({column, ++clock_});
+    shownCurrent_ = false;
+}
+
+void TerminalText::cutAt(std::size_t column)
+{
+    while (!cutFrom_.empty() && cutFrom_.back().column >= column)
+        cutFrom_.pop_back();
+    cutFrom_.push_back({column, ++clock_});
+    shownCurrent_ = false;
 }
 
 void TerminalText::control(std::string_view parameters, char final)
@@ -215,31 +249,33 @@ void TerminalText::control(std::string_view parameters, char final)
     case 'K': // erase in the line: to its end, to its start, or all of it
         switch (firstNumber(parameters, 0)) {
         case 0:
-            line_.resize(cursor_);
+            if (cursor_ < length_) {
+                length_ = cursor_;
+                cutAt(cursor_);
+            }
             break;
-        case 1: {
-            const std::size_t blanks = columnOfOffset(cursor_);
-            line_.replace(0, cursor_, std::string(blanks, ' '));
-            cursor_ = blanks;
+        case 1:
+            eraseBefore(cursor_);
             break;
-        }
-        default: {
-            const std::size_t column = columnOfOffset(cursor_);
-            line_.assign(column, ' ');
-            cursor_ = column;
-        }
+        default:
+            // Blanks up to the cursor, and nothing after it.
+            if (cursor_ < length_)
+                cutAt(cursor_);
+            if (cursor_ > cells_.size())
+                cells_.resize(cursor_, Cell{{' ', 0, 0, 0}, 1, 0});
+            length_ = cursor_;
+            eraseBefore(cursor_);
         }
         break;
     case 'G': // to a column
-        cursor_ = offsetOfColumn(std::max<std::size_t>(firstNumber(parameters, 1), 1) - 1);
+        cursor_ = std::min(std::max<std::size_t>(firstNumber(parameters, 1), 1) - 1, LongLine);
         break;
     case 'C': // forward
-        cursor_ = offsetOfColumn(columnOfOffset(cursor_) + std::clamp<std::size_t>(firstNumber(parameters, 1), 1, LongLine));
+        cursor_ = std::min(cursor_ + std::clamp<std::size_t>(firstNumber(parameters, 1), 1, LongLine), LongLine);
         break;
     case 'D': { // back
-        const std::size_t column = columnOfOffset(cursor_);
         const std::size_t step = std::max<std::size_t>(firstNumber(parameters, 1), 1);
-        cursor_ = offsetOfColumn(column > step ? column - step : 0);
+        cursor_ = cursor_ > step ? cursor_ - step : 0;
         break;
     }
     default: // colours, clearing, moving to other lines: not in a transcript
