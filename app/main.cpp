@@ -52,10 +52,11 @@ int main(int argc, char* argv[])
         environment.arguments.front() = absoluteDocumentPath(environment.arguments.front(), currentDirectory());
 
     EditorWindows windows(std::move(environment));
-    // Asked to end (a logout, the terminal closing, Ctrl+C): unsaved work goes to its
-    // recovery journal and the program ends without a question; the next start offers
-    // the work back.
+    // Asked to end (a logout, the terminal closing, Ctrl+C): what runs is stopped, unsaved
+    // work goes to its recovery journal and the program ends without a question; the
+    // next start offers the work back.
     onTerminationSignal(&application, [&windows](int signal) {
+        windows.form1->stopRuns();
         windows.form1->keepUnsavedWork();
         std::_Exit(128 + signal);
     });

@@ -40,6 +40,10 @@ void ConsoleInput::keyPressEvent(QKeyEvent* event)
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         const QString line = text();
+        if (takes_ && !takes_(line)) {
+            event->accept();
+            return;
+        }
         if (!line.isEmpty() && (history_.isEmpty() || history_.last() != line))
             history_.append(line);
         while (history_.size() > HistoryLength)
@@ -50,6 +54,10 @@ void ConsoleInput::keyPressEvent(QKeyEvent* event)
         emit lineEntered(line);
     } else if (isControl(event, Qt::Key_D)) {
         const QString rest = text();
+        if (!rest.isEmpty() && takes_ && !takes_(rest)) {
+            event->accept();
+            return;
+        }
         clear();
         emit inputEnded(rest);
     } else if (isControl(event, Qt::Key_C)) {

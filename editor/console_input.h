@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QStringList>
 
+#include <functional>
+
 // The line where the user types for a program running in the console. Enter sends the
 // line; Up and Down bring back the lines sent before; Ctrl+D sends what is typed and then
 // the end of the input; Ctrl+C interrupts the program; Escape stops it. F5 and F7 are
@@ -13,6 +15,10 @@ class ConsoleInput : public QLineEdit {
 
 public:
     explicit ConsoleInput(QWidget* parent = nullptr);
+
+    // Enter (and Ctrl+D) send the line only when `takes` takes it, which says why when it
+    // does not; the line then stays as it is. Empty: every line is sent.
+    void setLineCheck(std::function<bool(const QString& line)> takes) { takes_ = std::move(takes); }
 
 signals:
     void lineEntered(const QString& line);
@@ -29,6 +35,7 @@ protected:
 private:
     void recall(int step);
 
+    std::function<bool(const QString&)> takes_;
     QStringList history_;
     int recalled_ = 0;  // the history line shown (history_.size(): the line being typed)
     QString unsent_;    // the line being typed, kept while earlier ones are looked at

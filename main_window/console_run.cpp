@@ -116,6 +116,7 @@ ConsoleRun::ConsoleRun(const ToolCommand& command, const QString& name, const st
     // New emptied the pane: the run's output starts afresh there.
     connect(parts_.pane, &OutputPane::cleared, this, [this] { transcriptStart_ = scannedTo_ = noteLength_ = 0; });
 
+    parts_.input->setLineCheck([this](const QString& line) { return takesLine(line); });
     parts_.input->clear();
     parts_.inputRow->show();
     parts_.input->setFocus(Qt::OtherFocusReason);
@@ -214,6 +215,22 @@ void ConsoleRun::showInput(const std::string& shown)
     setWaiting(false);
 }
 
+bool ConsoleRun::takesLine(const QString& line)
+{
+    if (!running_)
+        return true;
+    // A line longer than the terminal keeps would reach the program cut short: it is not
+    // sent, and stays in the input line.
+    const std::optional<std::size_t> longest = process_->longestLine();
+    const auto bytes = static_cast<std::size_t>(line.toUtf8().size());
+    if (!longest || bytes <= *longest)
+        return true;
+    parts_.notice->say(QStringLiteral("Not sent: the line has %1 bytes, and the program's terminal takes at most %2 in a line.")
+                           .arg(bytes)
+                           .arg(*longest));
+    return false;
+}
+
 void ConsoleRun::typeLine(const QString& line)
 {
     if (!running_)
@@ -293,6 +310,8 @@ void ConsoleRun::finish()
         settled += "\r\n";
     show(settled);
     running_ = false;
+    process_->letGo();
+    parts_.input->setLineCheck({});
     more_->stop();
     output_->setEnabled(false);
     writable_->setEnabled(false);

@@ -71,6 +71,8 @@ private:
     void takeLines(const std::string& settled, long at, std::size_t lastEnd);
     void keepTail();
     void showInput(const std::string& shown);
+    // Whether a line typed can go to the program whole (else it is said why not).
+    bool takesLine(const QString& line);
     void typeLine(const QString& line);
     void endInput(const QString& rest);
     void interrupt();

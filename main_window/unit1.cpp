@@ -510,6 +510,14 @@ void TForm1::keepUnsavedWork()
     document_->keepUnsavedWork();
 }
 
+void TForm1::stopRuns()
+{
+    if (consoleRun_)
+        consoleRun_->stop();
+    if (toolRun_)
+        toolRun_->process->stop();
+}
+
 void TForm1::SynMemo1KeyDown(QKeyEvent* event)
 {
     // Before the key; the editor's caretMoved brings the status line up to date after it.

@@ -55,6 +55,9 @@ public:
     // Writes typed work that is not saved to its recovery journal and waits until it is
     // on disk: the program is about to end without asking.
     void keepUnsavedWork();
+    // Ends what runs (a program in the console, an F5 or F7 run) as Stop does: the program
+    // is about to end.
+    void stopRuns();
 
     // What the secondary windows ask of it.
     const EditorState& state() const { return State; }

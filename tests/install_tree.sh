@@ -20,6 +20,7 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1
 program="$root/usr/lib/tembrabasic-editor/tembrabasic-editor"
 [ -x "$program" ] || fail "no program in lib/tembrabasic-editor"
 [ -f "$root/usr/lib/tembrabasic-editor/keywords.txt" ] || fail "no keywords.txt beside the program"
+[ -x "$root/usr/lib/tembrabasic-editor/tembrabasic-run-guard" ] || fail "no run guard beside the program"
 link="$root/usr/bin/tembrabasic-editor"
 [ -L "$link" ] || fail "bin/tembrabasic-editor is not a link"
 [ "$(readlink "$link")" = "../lib/tembrabasic-editor/tembrabasic-editor" ] ||

@@ -128,6 +128,32 @@ private slots:
         QVERIFY(output().startsWith(QStringLiteral("one\r\ntwo\r\nexit code 0 after ")));
     }
 
+    // A line longer than the program's terminal takes whole is not sent: it is said so,
+    // and the line stays to be cut down; one that fits reaches the program whole.
+    void longInputLines()
+    {
+        startOn("input \"text? \" a$\nprint \"got \", len(a$)\n");
+        runInConsole();
+        QTRY_COMPARE(state(), QStringLiteral("talk.bas is waiting for input"));
+        const QString tooLong(10000, QLatin1Char('x'));
+        input()->setText(tooLong);
+        QTest::keyClick(input(), Qt::Key_Return);
+        QCOMPARE(notice(), QStringLiteral("Not sent: the line has 10000 bytes, and the program's terminal takes at most 4095 in a line."));
+        QCOMPARE(input()->text(), tooLong);
+        QVERIFY(running());
+        QCOMPARE(output(), QStringLiteral("text? "));
+        // Letters of two bytes count twice.
+        input()->setText(QString(2048, QChar(0xE9)));
+        QTest::keyClick(input(), Qt::Key_D, Qt::ControlModifier);
+        QVERIFY(notice().startsWith(QStringLiteral("Not sent: the line has 4096 bytes")));
+        QVERIFY(running());
+        input()->setText(QString(4095, QLatin1Char('y')));
+        QTest::keyClick(input(), Qt::Key_Return);
+        QTRY_VERIFY(!running());
+        QVERIFY2(output().startsWith(QStringLiteral("text? ") + QString(4095, QLatin1Char('y')) + QStringLiteral("\r\ngot 4095\r\n")),
+                 qPrintable(output().right(200)));
+    }
+
     // Ctrl+D at an INPUT: the program reads nothing and goes on.
     void endOfInput()
     {

@@ -934,6 +934,74 @@ private slots:
             QCOMPARE(child.exitCode(), 128 + SIGTERM);
         }
     }
+
+    // A program running in the console when the editor is asked to end (a logout, its
+    // terminal closing, Ctrl+C) or is killed: every process of the run ends with the
+    // editor, also those that ignore the terminal's hangup and one in a session of its
+    // own; the guard that ended them goes too.
+    void runsEndWithTheEditor_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+    }
+    void runsEndWithTheEditor()
+    {
+        QFETCH(int, signalNumber);
+        if (!canRunChildren())
+            QSKIP("Xvfb and xdotool are needed (scripts/install-dependencies.sh installs them)");
+        // The interpreter, found on the search path: it starts two loops that ignore the
+        // hangup, one of them in a session of its own, and waits for input.
+        const std::string pids = sandbox_->root() + "pids";
+        const std::string interpreter = sandbox_->writeFile(
+            "path/vornicbasic", QByteArray::fromStdString("#!/bin/sh\n"
+                                                          "trap '' HUP\n"
+                                                          "( trap '' HUP; while :; do sleep 0.1; done ) &\n"
+                                                          "echo $! >> '" + pids + "'\n"
+                                                          "setsid sh -c \"trap '' HUP; while :; do sleep 0.1; done\" &\n"
+                                                          "echo $! >> '" + pids + "'\n"
+                                                          "read answer\n"));
+        ::chmod(interpreter.c_str(), 0755);
+        const std::string path = sandbox_->writeFile("home/loops.bas", "10 PRINT \"loops\"\n");
+        QList<pid_t> loops;
+        {
+            VirtualDisplay display;
+            QVERIFY(!display.name().isEmpty());
+            ChildEditor child(display, {QString::fromStdString(path)});
+            QVERIFY2(child.shown(), (child.output() + display.state()).constData());
+            child.keys({"F9"});
+            QTRY_COMPARE_WITH_TIMEOUT(readAll(pids).count('\n'), 2, 10000);
+            for (const QByteArray& line : readAll(pids).split('\n'))
+                if (!line.isEmpty())
+                    loops.append(static_cast<pid_t>(line.toInt()));
+            for (const pid_t loop : loops)
+                QVERIFY(::kill(loop, 0) == 0);
+            QVERIFY(child.signal(signalNumber));
+        }
+        const auto runsOn = [](pid_t process) {
+            // Gone, or a zombie about to be reaped.
+            QFile status(QStringLiteral("/proc/%1/stat").arg(process));
+            return status.open(QIODevice::ReadOnly) && !status.readAll().contains(") Z ");
+        };
+        for (const pid_t loop : loops)
+            QTRY_VERIFY2_WITH_TIMEOUT(!runsOn(loop), "a process of the run outlived the editor", 10000);
+        // No guard of this sandbox's editor is left.
+        const auto guards = [this] {
+            int found = 0;
+            for (const QString& process : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+                QFile name(QStringLiteral("/proc/%1/comm").arg(process));
+                QFile environment(QStringLiteral("/proc/%1/environ").arg(process));
+                if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("tembrabasic-run") &&
+                    environment.open(QIODevice::ReadOnly) &&
+                    environment.readAll().contains(QByteArray::fromStdString(sandbox_->root())))
+                    ++found;
+            }
+            return found;
+        };
+        QTRY_COMPARE(guards(), 0);
+    }
 };
 
 QTEST_MAIN(TestRecovery)

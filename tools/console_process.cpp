@@ -2,6 +2,7 @@
 #include "tools/console_process.h"
 
 #include "toolkit/failure.h"
+#include "tools/run_guard.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -86,6 +88,8 @@ ConsoleProcess::ConsoleProcess(const ToolCommand& command)
     posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    // Ended with the editor, however the editor ends.
+    RunGuard::instance().runStarted(mark_.entry());
     const int error = startMarkedTool(pid_, command, actions, mark_, true);
     posix_spawn_file_actions_destroy(&actions);
     // Only the program holds the terminal now: its output ends when it (and whatever it
@@ -93,6 +97,7 @@ ConsoleProcess::ConsoleProcess(const ToolCommand& command)
     if (slave >= 0)
         ::close(slave);
     if (error != 0) {
+        RunGuard::instance().runEnded(mark_.entry());
         ::close(terminal_);
         pid_ = -1;
         fail(error);
@@ -111,6 +116,7 @@ ConsoleProcess::ConsoleProcess(const ToolCommand& command)
             ::close(noticeFd_);
         if (endFd_ >= 0)
             ::close(endFd_);
+        RunGuard::instance().runEnded(mark_.entry());
         fail(error);
     }
     wakeRead_ = wake[0];
@@ -125,9 +131,16 @@ ConsoleProcess::~ConsoleProcess()
         waitForEnd();
     }
     stopReading();
+    letGo();
     for (const int fd : {endFd_, noticeFd_, wakeRead_, wakeWrite_, terminal_})
         if (fd >= 0)
             ::close(fd);
+}
+
+void ConsoleProcess::letGo()
+{
+    if (!std::exchange(letGo_, true))
+        RunGuard::instance().runEnded(mark_.entry());
 }
 
 void ConsoleProcess::stopReading()
@@ -249,6 +262,16 @@ void ConsoleProcess::typeWaiting()
         }
         waiting_.erase(0, static_cast<std::size_t>(written));
     }
+}
+
+std::optional<std::size_t> ConsoleProcess::longestLine() const
+{
+    // The settings of the program's side, which the editor's side reads too.
+    termios settings{};
+    if (::tcgetattr(terminal_, &settings) != 0 || (settings.c_lflag & ICANON) == 0)
+        return std::nullopt;
+    // Linux keeps 4096 bytes of a line, its end among them.
+    return 4095;
 }
 
 void ConsoleProcess::endInput()

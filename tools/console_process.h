@@ -59,6 +59,10 @@ public:
     void type(std::string_view text);
     void typeWaiting();
     bool hasWaitingInput() const { return !waiting_.empty(); }
+    // The longest line (in bytes, without its end) the program can be given whole now:
+    // a terminal that collects lines for the program (as programs read by default)
+    // keeps no more of one; nothing while it passes on each byte as it comes.
+    std::optional<std::size_t> longestLine() const;
     // The end of the input, as Ctrl+D at the start of a line gives it.
     void endInput();
     // Ctrl+C: SIGINT to the processes in the terminal's foreground (the program's group
@@ -67,6 +71,9 @@ public:
     // Ends the program, its process group, and every process of the user's that carries
     // the run's mark.
     void stop();
+
+    // The run is over: what the program left running is no longer ended with the editor.
+    void letGo();
 
     // Whether the program has ended (it is reaped then).
     bool hasEnded();
@@ -100,5 +107,6 @@ private:
     std::string waiting_;
     bool ended_ = false;
     bool stopped_ = false;
+    bool letGo_ = false;
     int status_ = 0;
 };

@@ -72,6 +72,11 @@ std::vector<char*> RunMark::environment()
 
 void RunMark::endMarkedProcesses() const
 {
+    endProcessesMarked(entry_);
+}
+
+void endProcessesMarked(const std::string& mark)
+{
     for (int round = 0; round < 10; ++round) {
         DIR* processes = ::opendir("/proc");
         if (!processes)
@@ -82,7 +87,7 @@ void RunMark::endMarkedProcesses() const
             const long number = std::strtol(entry->d_name, &end, 10);
             if (number <= 0 || *end != '\0' || number == ::getpid())
                 continue;
-            if (environmentHolds(static_cast<pid_t>(number), entry_))
+            if (environmentHolds(static_cast<pid_t>(number), mark))
                 marked.push_back(static_cast<pid_t>(number));
         }
         ::closedir(processes);

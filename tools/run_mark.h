@@ -26,6 +26,10 @@ private:
     std::string entry_;
 };
 
+// Kills every process of the user's whose environment holds `entry`, as
+// RunMark::endMarkedProcesses does.
+void endProcessesMarked(const std::string& entry);
+
 struct ToolCommand;
 
 // Starts a tool as a freshly started program expects its signals (none blocked, the

@@ -2,6 +2,7 @@
 #include "tools/tool_process.h"
 
 #include "toolkit/failure.h"
+#include "tools/run_guard.h"
 #include "tools/run_mark.h"
 
 #include <algorithm>
@@ -99,8 +100,12 @@ ToolProcess::ToolProcess(const ToolCommand& command)
         // A group of its own, so that stopping ends what the tool started too. The
         // editor's environment, and the run's mark, which whatever the tool starts
         // inherits: Stop finds them by it, also those that left the group.
+        // Ended with the editor, however the editor ends.
+        RunGuard::instance().runStarted(mark_.entry());
         startError = startMarkedTool(pid_, command, actions, mark_, false);
         posix_spawn_file_actions_destroy(&actions);
+        if (startError != 0)
+            RunGuard::instance().runEnded(mark_.entry());
     }
     output.closeWrite();
     errors.closeWrite();
@@ -110,6 +115,7 @@ ToolProcess::ToolProcess(const ToolCommand& command)
         startError = errno;
         ::kill(-pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
+        RunGuard::instance().runEnded(mark_.entry());
     }
     if (startError != 0) {
         output.closeRead();
@@ -177,6 +183,8 @@ void ToolProcess::collect(int outputFd, int errorFd)
     ::close(outputFd);
     ::close(errorFd);
 
+    // The run is over: what it left running is its own.
+    RunGuard::instance().runEnded(mark_.entry());
     std::function<void()> onEnd;
     {
         const std::lock_guard lock(mutex_);
