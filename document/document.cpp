@@ -6,9 +6,11 @@
 #include "document/journal/recovery_journal.h"
 #include "editor/source_editor.h"
 #include "toolkit/atomic_file.h"
+#include "toolkit/available_memory.h"
 #include "toolkit/crc32c.h"
 #include "toolkit/displayable_text.h"
 #include "toolkit/failure.h"
+#include "toolkit/line_lengths.h"
 #include "toolkit/file_bytes.h"
 
 #include <QTimer>
@@ -22,6 +24,21 @@ namespace {
 // Files and texts larger than this are loaded and saved in the background.
 constexpr std::uint64_t BackgroundLimit = 4 << 20;
 constexpr std::size_t LoadBlock = 1 << 20;
+
+// What an opened document takes in memory, about: its text and its colours, a byte each
+// for every byte of the file, and its lines' starts and marks; a line as it is laid out
+// on screen, about ten bytes for every byte of it (places and colours of each character);
+// and what the program takes anyway.
+std::uint64_t memoryToShow(std::uint64_t size, std::uint64_t longestLine)
+{
+    return size / 2 * 5 + longestLine * 10 + (64 << 20);
+}
+
+std::string tooLargeMessage(const std::string& path, std::uint64_t needed, std::uint64_t room)
+{
+    return "Unable to open file \"" + path + "\": it is too large for the memory this computer has left (it would take about " +
+           memorySizeText(needed) + ", and about " + memorySizeText(room) + " is available)";
+}
 
 // Files up to this size are read again before a save writes over them, so that a change
 // that kept the size and put the file's time back is noticed too.
@@ -89,6 +106,7 @@ struct Document::Work {
     std::unique_ptr<InputFile> file;
     std::unique_ptr<SourceEditor::BackgroundLoad> load;
     std::uint32_t checksum = 0;
+    LineLengths lines;
     // A save.
     std::string path;
     std::unique_ptr<SourceEditor::FrozenText> frozen;
@@ -298,6 +316,18 @@ void Document::open(const std::string& path, Continuation then)
         then(failed(failure.what()));
         return;
     }
+    // A file larger than the memory it would take is refused before any is taken (and
+    // one whose longest line would take too much to lay out, once that line is read).
+    std::optional<std::uint64_t> room;
+    if (file->size() > BackgroundLimit) {
+        room = availableMemory();
+        if (memoryLimit_ && (!room || *memoryLimit_ < *room))
+            room = memoryLimit_;
+    }
+    if (room && memoryToShow(file->size(), 0) > *room) {
+        then(failed(tooLargeMessage(path, memoryToShow(file->size(), 0), *room)));
+        return;
+    }
     if (file->size() <= BackgroundLimit) {
         beginWork(Activity::Loading, labelFor("Opening", path), false, file->size(), false, std::move(then));
         work_->file = std::move(file);
@@ -309,9 +339,15 @@ void Document::open(const std::string& path, Continuation then)
     Work* work = work_.get();
     auto block = std::make_shared<std::vector<char>>(LoadBlock);
     loadInBackground(
-        [work, block]() -> std::string_view {
+        [work, block, room, path]() -> std::string_view {
             const std::string_view piece(block->data(), work->file->read(block->data(), block->size()));
             work->checksum = crc32c(work->checksum, piece);
+            if (room) {
+                work->lines.feed(piece);
+                const std::uint64_t needed = memoryToShow(work->file->size(), work->lines.longest());
+                if (needed > *room)
+                    throw Failure(tooLargeMessage(path, needed, *room));
+            }
             return piece;
         },
         "Unable to read file \"" + path + "\"",

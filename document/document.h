@@ -92,6 +92,10 @@ public:
     // the modified flag and the journal as they were.
     void save(const std::string& path, OutsideChange outsideChange, Continuation then);
 
+    // The memory an opened document may take when it is less than the system has left
+    // (tests play a small computer); nothing: what the system has left.
+    void setMemoryLimit(std::optional<std::uint64_t> bytes) { memoryLimit_ = bytes; }
+
     // Runs `hook` on the save's thread just before a save replaces its file (tests play
     // another program that changes the file at that moment).
     void setBeforeReplace(std::function<void()> hook) { beforeReplace_ = std::move(hook); }
@@ -206,6 +210,7 @@ private:
     std::uint64_t total_ = 0;
 
     std::function<void()> beforeReplace_;
+    std::optional<std::uint64_t> memoryLimit_;
 
     std::unique_ptr<RecoveryJournal> journal_;
     bool journalFailed_ = false; // no journal until the next document

@@ -10,6 +10,7 @@
 #include "sandbox.h"
 
 #include "editor/source_editor.h"
+#include "toolkit/available_memory.h"
 #include "toolkit/folders.h"
 #include "toolkit/gui/message_boxes.h"
 
@@ -22,6 +23,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
@@ -635,6 +637,77 @@ private slots:
         // Nothing of the save is left beside the file.
         QCOMPARE(QDir(QString::fromStdString(sandbox_->root() + "home")).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"shared.bas"});
+    }
+
+    // A file too large for the memory left is refused with the error box before the
+    // memory runs out: its text at once, a line too long to lay out as soon as it is
+    // read; the document open stays. (A computer with 200 MB left is played.)
+    void filesTooLargeForTheMemoryAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("20 MiB of lines") << largeProgram(20 << 20) << true;
+        QTest::newRow("20 MiB in one line") << QByteArray(20 << 20, 'x') << false;
+        QTest::newRow("20 MiB in one line, carriage returns") << QByteArray(20 << 20, 'x').replace(0, 1, "\r") << false;
+        QTest::newRow("20 MiB, lines ended by carriage returns") << largeProgram(20 << 20).replace("\r\n", "\r") << true;
+        QTest::newRow("60 MiB of lines") << largeProgram(60 << 20) << false;
+    }
+    void filesTooLargeForTheMemoryAreRefused()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, opens);
+        start();
+        const std::string first = sandbox_->writeFile("home/first.bas", "first");
+        start({first}, true);
+        const std::string path = sandbox_->writeFile("home/large.bas", file);
+        file.clear();
+        ui(form()).document->setMemoryLimit(200'000'000);
+        ModalAnswerer answerer;
+        answerer.chooseFile(QString::fromStdString(path));
+        if (!opens)
+            answerer.pressButton(QMessageBox::Ok);
+        ui(form()).menuLoad->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QVERIFY(waitUntilIdle(form()));
+        QVERIFY(answerer.unexpected.isEmpty());
+        QCOMPARE(ui(form()).currentFile(), opens ? path : first);
+        if (opens)
+            return;
+        QCOMPARE(answerer.seen.back().objectName, QStringLiteral("errorBox"));
+        const QString message = answerer.seen.back().text;
+        QVERIFY2(QRegularExpression(QStringLiteral("^Unable to open file \"%1\": it is too large for the memory this computer "
+                                                   "has left \\(it would take about \\d+ MB, and about 200 MB is available\\)")
+                                        .arg(QRegularExpression::escape(QString::fromStdString(path))))
+                     .match(message)
+                     .hasMatch(),
+                 qPrintable(message));
+        QCOMPARE(text(editor()), QStringLiteral("first"));
+    }
+
+    // A file larger than the memory this computer has left, held sparse on disk, is
+    // refused before anything of it is read.
+    void aFileLargerThanTheComputersMemoryIsRefused()
+    {
+        start();
+        const std::optional<std::uint64_t> room = availableMemory();
+        if (!room)
+            QSKIP("the memory left cannot be told here");
+        const std::string path = sandbox_->homeDir() + "huge.bas";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        const bool sized = ::ftruncate(fd, static_cast<off_t>(*room / 2)) == 0;
+        ::close(fd);
+        if (!sized)
+            QSKIP("the file system holds no file that large");
+        ModalAnswerer answerer;
+        answerer.chooseFile(QString::fromStdString(path));
+        answerer.pressButton(QMessageBox::Ok);
+        ui(form()).menuLoad->trigger();
+        QVERIFY(answerer.waitUntilAnswered());
+        QVERIFY(waitUntilIdle(form()));
+        QVERIFY2(answerer.seen.back().text.contains(QStringLiteral("it is too large for the memory this computer has left")),
+                 qPrintable(answerer.seen.back().text));
+        QVERIFY(ui(form()).currentFile().empty());
     }
 
     // A large file is read in the background: the window goes on painting and shows how
