@@ -5,6 +5,7 @@
 #include "colouring/token_kind.h"
 #include "editor/key_map.h"
 #include "editor/text/line_marks.h"
+#include "editor/text/text_replace.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -20,7 +21,6 @@
 #include <string_view>
 #include <vector>
 
-class TextReplacer;
 
 // Scintilla's loader interface (its ILoader.h, which QScintilla does not install),
 // declared under Scintilla's own name so that it is the same type as the library's.
@@ -179,6 +179,8 @@ public:
     // Replaces every match of `replacer` in [start, end) as one edit, undone at once:
     // how many. The lines it changes show as modified (trimming stays for typed lines).
     std::size_t replaceAll(long start, long end, const TextReplacer& replacer);
+    // The same with the matches found already, in the text as it still is from `start`.
+    std::size_t applyReplaceAll(long start, const TextReplacer::All& all);
     // The bytes [start, end) of the text.
     std::string_view textRange(long start, long end) const { return rangeBytes(start, end); }
     // The selection as a range of the text, when it is one (not a column block).

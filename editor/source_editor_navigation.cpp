@@ -103,10 +103,14 @@ std::size_t SourceEditor::replaceAll(long start, long end, const TextReplacer& r
 {
     if (SendScintilla(SCI_GETREADONLY))
         return 0;
-    const std::string_view text = rangeBytes(start, end);
-    const TextReplacer::All all = replacer.replaceAll(text);
-    if (all.count == 0)
+    return applyReplaceAll(start, replacer.replaceAll(rangeBytes(start, end)));
+}
+
+std::size_t SourceEditor::applyReplaceAll(long start, const TextReplacer::All& all)
+{
+    if (all.count == 0 || SendScintilla(SCI_GETREADONLY))
         return 0;
+    const std::string_view text = rangeBytes(start, start + static_cast<long>(all.end));
     const long from = start + static_cast<long>(all.start);
     const long to = start + static_cast<long>(all.end);
     const long firstLine = SendScintilla(SCI_LINEFROMPOSITION, from);

@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <random>
 #include <tuple>
@@ -404,6 +405,37 @@ private slots:
         QCOMPARE(count, std::size_t(0));
         QVERIFY2(QString::fromStdString(error).startsWith("The regular expression needs more than a search may take"),
                  error.c_str());
+    }
+
+    // A search has a bound on all its work, not only a line's: an expression that tries
+    // many ways on every line of a long program fails with a message, while plain ones
+    // pass over the same program; a search told to stop stops, replacing nothing.
+    void searchesHaveABoundAndStop()
+    {
+        std::string program;
+        for (int line = 0; program.size() < (2 << 20); ++line)
+            program += std::to_string(line * 10) + " PRINT \"Hello\", name$, total: GOSUB 500\r\n";
+        const auto replaceAll = [&program](const std::string& find, TextReplacer::Watch watch = {}) {
+            TextReplacer replacer(ReplaceQuery{find, "x", false, false, true});
+            replacer.watch(watch);
+            const TextReplacer::All all = replacer.replaceAll(program);
+            return std::make_tuple(all.count, replacer.error(), replacer.wasStopped());
+        };
+        auto [count, error, stopped] = replaceAll("^(.*)(.*)(.*)(?!)");
+        QCOMPARE(count, std::size_t(0));
+        QVERIFY2(error.starts_with("The regular expression needs more than a search may take on this text"), error.c_str());
+        for (const char* plain : {"\\bprint\\b", "(\\w+)\\$", "^\\d+", "(.*)x", "GOSUB \\d+$"}) {
+            std::tie(count, error, stopped) = replaceAll(plain);
+            QVERIFY2(error.empty(), (plain + (": " + error)).c_str());
+            QVERIFY(count > 0 || std::string_view(plain) == "(.*)x");
+        }
+        std::atomic<bool> stop{true};
+        std::atomic<std::size_t> done{0};
+        std::tie(count, error, stopped) = replaceAll("\\bprint\\b", {&stop, &done});
+        QCOMPARE(count, std::size_t(0));
+        QVERIFY(stopped);
+        QVERIFY(error.empty());
+        QVERIFY(done.load() < program.size());
     }
 
     void errorBoxText_data()

@@ -269,6 +269,59 @@ private slots:
         QVERIFY(!editor()->isModified());
     }
 
+    // On a large program the search runs in the background: the box says so, Escape
+    // stops it with the text as it was; an expression that would try too many ways on
+    // every line fails with a message and replaces nothing; a plain one replaces every
+    // match as one edit that one Undo takes back.
+    void replaceOnALargeProgram()
+    {
+        QByteArray program;
+        for (int line = 0; program.size() < (6 << 20); ++line)
+            program += QByteArray::number(line * 10) + " PRINT \"Hello\", name$, total: GOSUB 500\n";
+        start(program);
+        const auto replaceAll = [this](const QString& find, bool regular, bool escape) -> QStringList {
+            QStringList said;
+            ModalAnswerer answerer;
+            answerer.then([&](QWidget* box) {
+                box->findChild<QLineEdit*>(QStringLiteral("replaceFind"))->setText(find);
+                box->findChild<QLineEdit*>(QStringLiteral("replaceWith"))->setText(QStringLiteral("?"));
+                box->findChild<QCheckBox*>(QStringLiteral("regularExpression"))->setChecked(regular);
+                auto* result = box->findChild<QLabel*>(QStringLiteral("replaceResult"));
+                box->findChild<QPushButton*>(QStringLiteral("replaceAllButton"))->click();
+                said << result->text();
+                QVERIFY(editor()->isReadOnly()); // held still while it is searched
+                if (escape)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QTRY_VERIFY(!result->text().startsWith(QStringLiteral("Searching")));
+                said << result->text();
+                QVERIFY(box->isVisible());
+                static_cast<QDialog*>(box)->reject();
+            });
+            ui(form()).menuReplace->trigger();
+            if (!answerer.waitUntilAnswered())
+                said << QStringLiteral("the box was not answered");
+            return said;
+        };
+        QCOMPARE(replaceAll(QStringLiteral("PRINT"), false, true),
+                 (QStringList{"Searching (Escape stops).", "Stopped; nothing was replaced."}));
+        QCOMPARE(text(), program);
+        QVERIFY(!editor()->isModified());
+        QVERIFY(!editor()->isReadOnly());
+
+        const QStringList tooMuch = replaceAll(QStringLiteral("^(.*)(.*)(.*)(?!)"), true, false);
+        QVERIFY2(tooMuch.last().startsWith("The regular expression needs more than a search may take on this text") &&
+                     tooMuch.last().endsWith("Nothing was replaced."),
+                 qPrintable(tooMuch.last()));
+        QCOMPARE(text(), program);
+
+        const int lines = static_cast<int>(program.count('\n'));
+        QCOMPARE(replaceAll(QStringLiteral("PRINT"), false, false),
+                 (QStringList{"Searching (Escape stops).", QStringLiteral("%1 matches replaced.").arg(lines)}));
+        QCOMPARE(text(), QByteArray(program).replace("PRINT", "?"));
+        QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(text(), program);
+    }
+
     // Replace: the first press finds, the next replace the found one and find the next.
     void replaceOneAtATime()
     {

@@ -45,6 +45,15 @@ std::size_t nextLineStart(std::string_view text, std::size_t end)
 // What a match may cost: PCRE2 counts its steps and the memory it backtracks with, and
 // gives up beyond these (an expression that backtracks without end, on a long line).
 constexpr std::uint32_t MatchSteps = 50'000'000;
+// What a whole search may cost: a few lines' worth, and some steps for every byte of the
+// text. A match is tried first with few steps; what passes within them counts as the
+// bytes it looked at (a plain expression takes a step or two a line), what needs more
+// counts as the steps it was allowed, tried again with eight times as many.
+constexpr std::uint64_t SearchSteps = 4ull * MatchSteps;
+constexpr std::uint64_t StepsPerByte = 16;
+constexpr std::uint32_t FewSteps = 1024;
+// Bytes of plain text looked at between two looks at whether to stop.
+constexpr std::size_t StopCheckBytes = 1 << 20;
 constexpr std::uint32_t MatchHeapKiB = 256 << 10;
 constexpr std::size_t JitStackStart = 32 << 10;
 constexpr std::size_t JitStackMost = 16 << 20;
@@ -113,8 +122,56 @@ TextReplacer::TextReplacer(const ReplaceQuery& query) : query_(query)
 
 TextReplacer::~TextReplacer() = default;
 
+void TextReplacer::beginSearch(std::size_t size) const
+{
+    stopped_ = false;
+    spent_ = 0;
+    budget_ = SearchSteps + StepsPerByte * size;
+}
+
+bool TextReplacer::stopping(std::size_t at) const
+{
+    if (watch_.done)
+        watch_.done->store(at, std::memory_order_relaxed);
+    return stopAsked();
+}
+
+bool TextReplacer::stopAsked() const
+{
+    if (!stopped_ && watch_.stop && watch_.stop->load(std::memory_order_relaxed))
+        stopped_ = true;
+    return stopped_;
+}
+
+int TextReplacer::match(const unsigned char* subject, std::size_t length, std::size_t at) const
+{
+    const Expression& expression = *expression_;
+    std::uint64_t limit = FewSteps;
+    for (;;) {
+        const std::uint64_t left = budget_ > spent_ ? budget_ - spent_ : 0;
+        const auto allowed = static_cast<std::uint32_t>(std::min({limit, std::uint64_t{MatchSteps}, left}));
+        pcre2_set_match_limit(expression.context, std::max<std::uint32_t>(allowed, 1));
+        const int found = pcre2_match(expression.code, subject, length, at, 0, expression.match, expression.context);
+        if (found != PCRE2_ERROR_MATCHLIMIT) {
+            if (limit == FewSteps) {
+                const PCRE2_SIZE* groups = pcre2_get_ovector_pointer(expression_->match);
+                spent_ += (found >= 0 ? groups[1] : length) - at + 1;
+            } else {
+                spent_ += allowed;
+            }
+            return found;
+        }
+        spent_ += allowed;
+        // The line's bound, the whole search's, or a stop: no more steps.
+        if (allowed == MatchSteps || allowed < limit || stopAsked())
+            return found;
+        limit *= 8;
+    }
+}
+
 std::optional<TextReplacer::Match> TextReplacer::find(std::string_view text, std::size_t from) const
 {
+    beginSearch(text.size());
     if (!error_.empty() || from > text.size())
         return std::nullopt;
     if (!query_.regularExpression)
@@ -129,6 +186,8 @@ std::optional<TextReplacer::Match> TextReplacer::findPlain(std::string_view text
 {
     const std::string_view needle = query_.find;
     while (from <= text.size()) {
+        if (stopping(from))
+            return std::nullopt;
         std::size_t start;
         std::size_t end;
         if (query_.matchCase) {
@@ -154,21 +213,29 @@ std::optional<TextReplacer::Match> TextReplacer::findExpression(std::string_view
 {
     // Line by line: the line is all the expression sees, so its start and end are what ^
     // and $ see, and no match goes across a line end.
-    const Expression& expression = *expression_;
     for (;;) {
         const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data() + line.start);
         const std::size_t length = line.end - line.start;
         std::size_t at = std::max(from, line.start) - line.start;
+        if (stopping(line.start))
+            return std::nullopt;
         while (at <= length) {
-            const int found = pcre2_match(expression.code, subject, length, at, 0, expression.match, expression.context);
+            const int found = match(subject, length, at);
             if (found == PCRE2_ERROR_NOMATCH)
                 break;
+            if (stopped_)
+                return std::nullopt;
+            if (found == PCRE2_ERROR_MATCHLIMIT && spent_ >= budget_) {
+                error_ = "The regular expression needs more than a search may take on this text (it tries too many ways "
+                         "on too many lines).";
+                return std::nullopt;
+            }
             if (found < 0) {
                 error_ = "The regular expression needs more than a search may take on a line of " +
                          std::to_string(length) + " bytes (" + pcreMessage(found) + ").";
                 return std::nullopt;
             }
-            const PCRE2_SIZE* groups = pcre2_get_ovector_pointer(expression.match);
+            const PCRE2_SIZE* groups = pcre2_get_ovector_pointer(expression_->match);
             const std::size_t start = line.start + groups[0];
             const std::size_t stop = line.start + groups[1];
             // An empty match replaces nothing: looked for again a character on.
@@ -207,12 +274,19 @@ std::optional<TextReplacer::Match> TextReplacer::findExpression(std::string_view
 TextReplacer::All TextReplacer::replaceAll(std::string_view text) const
 {
     All all;
+    beginSearch(text.size());
     if (!error_.empty())
         return all;
     // A word in its case, the commonest: found and put together without a Match each.
     if (query_.matchCase && !query_.regularExpression) {
         const std::string_view needle = query_.find;
+        std::size_t looked = 0;
         for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1)) {
+            if (at - looked >= StopCheckBytes || (all.count & 0xFFF) == 0) {
+                looked = at;
+                if (stopping(at))
+                    return {};
+            }
             const std::size_t end = at + needle.size();
             if (query_.wholeWord && !isWholeWord(text, at, end))
                 continue;
@@ -252,7 +326,7 @@ TextReplacer::All TextReplacer::replaceAll(std::string_view text) const
         ++all.count;
         from = match->end;
     }
-    if (!error_.empty())
+    if (!error_.empty() || stopped_)
         return {}; // all or nothing
     return all;
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,10 +26,22 @@ struct ReplaceQuery {
 // within a line and never across a line end; in its replacement \0 to \9 stand for the
 // groups, \\ for a backslash, \n and \t for a line feed and a tab. Bytes that are not
 // UTF-8 never match a character. Matching stays within bounds of time and memory on any
-// text: an expression that would go beyond them fails the search with a message.
+// text: an expression that would go beyond them on a line, or on the whole text, fails
+// the search with a message. A search may be stopped from another thread.
 class TextReplacer {
 public:
     explicit TextReplacer(const ReplaceQuery& query);
+
+    // What a search run on another thread is told and tells: stopped when `stop` becomes
+    // true (soon: between lines and matches, and within a long line's steps), and how far
+    // it got in the text, in bytes, now and then.
+    struct Watch {
+        const std::atomic<bool>* stop = nullptr;
+        std::atomic<std::size_t>* done = nullptr;
+    };
+    void watch(Watch watch) { watch_ = watch; }
+    // Whether the last search was stopped (it found nothing then, and error() is empty).
+    bool wasStopped() const { return stopped_; }
     ~TextReplacer();
     TextReplacer(const TextReplacer&) = delete;
     TextReplacer& operator=(const TextReplacer&) = delete;
@@ -67,10 +81,22 @@ private:
         std::size_t end;
     };
     std::optional<Match> findPlain(std::string_view text, std::size_t from) const;
+    // A search begins: its bound on the steps of its expression, for a text of `size`.
+    void beginSearch(std::size_t size) const;
+    // Whether the search is to stop now (told, or its bound spent); says how far it got.
+    bool stopping(std::size_t at) const;
+    bool stopAsked() const;
+    // pcre2_match from `at`, its steps bounded by what the line and the whole search may
+    // take: a cheap match first, with more steps only for a line that needs them.
+    int match(const unsigned char* subject, std::size_t length, std::size_t at) const;
     // The first match at or after `from`, which is in `line`; `line` becomes the match's.
     std::optional<Match> findExpression(std::string_view text, Line& line, std::size_t from) const;
 
     ReplaceQuery query_;
     mutable std::string error_;
     std::unique_ptr<Expression> expression_;
+    Watch watch_;
+    mutable bool stopped_ = false;
+    mutable std::uint64_t budget_ = 0; // the steps the search may take
+    mutable std::uint64_t spent_ = 0;
 };
