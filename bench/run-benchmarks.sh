@@ -96,6 +96,13 @@ echo "   and, for the record, the same program on a terminal read plainly by a t
 python3 "$generator" "$size" "$data/flood.txt" --eol=lf
 echo "$size $(build/bench/bench_console "$data/flood.txt" resources/keywords.txt 2>/dev/null | tr '\n' ' ')"
 
+echo "== console: a program drawing on a long line: 65,000 characters without a line end, then a"
+echo "   million cursor moves right and left on it (6 MB), in the console against the pipe as above;"
+echo "   the keys' worst is how long the window may keep a key waiting"
+python3 "$generator" 1M "$data/source.bas"
+python3 bench/cursor_flood.py "$data/source.bas" "$data/cursor.txt"
+echo "cursor moves $(build/bench/bench_console "$data/cursor.txt" resources/keywords.txt 2>/dev/null | tr '\n' ' ')"
+
 echo "== long lines: one line of SIZE against the same text wrapped at 80 columns, through the"
 echo "   main window: open to the first screen, keys at the line's start and end (median, worst),"
 echo "   save against the same safe save done plainly"
