@@ -3,7 +3,9 @@
 // case and as a regular expression, as one edit with its change bars and undo, against the
 // same replacement done plainly on a std::string (find, check the word's edges, append);
 // median of 3 each, alternating. Then one Undo, timed for the record, and the same
-// replacement as one edit of a bare QScintilla.
+// replacement as one edit of a bare QScintilla. Last, for the record, how soon a search
+// told to stop (Escape in the Replace box) stops: each query on the text, stopped 50 ms
+// after it began, the time from the stop to its end (worst of 3).
 //   bench_replace FILE
 #include "editor/source_editor.h"
 #include "editor/text/text_replace.h"
@@ -14,10 +16,13 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -138,6 +143,23 @@ int main(int argc, char** argv)
         if (first)
             std::printf("bare_qscintilla_one_edit_s=%.3f ratio=%.2f\n", median(bareTimes), median(ours) / median(bareTimes));
         first = false;
+    }
+    for (const Case& each : cases) {
+        double worst = 0;
+        for (int run = 0; run < 3; ++run) {
+            TextReplacer replacer(each.query);
+            std::atomic<bool> stop{false};
+            std::atomic<std::size_t> done{0};
+            replacer.watch({&stop, &done});
+            QElapsedTimer stopped;
+            std::thread search([&] { replacer.replaceAll(text); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            stopped.start();
+            stop = true;
+            search.join();
+            worst = std::max(worst, stopped.nsecsElapsed() / 1e9);
+        }
+        std::printf("%s: stopped_after_s=%.3f (worst of 3)\n", each.name, worst);
     }
     return 0;
 }
