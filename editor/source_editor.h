@@ -147,6 +147,11 @@ public:
 
     // The caret's position in the text (bytes).
     long caretPosition() const { return caretPlace().position; }
+    // Where a line (from 0) starts, where it ends (before its line end), and the line a
+    // position is on.
+    long lineStartPosition(long line) const;
+    long lineEndPosition(long line) const;
+    long lineOfPosition(long position) const;
     // Selects [start, end) with the caret at the end, in view.
     void selectMatch(long start, long end);
 

@@ -1,44 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The main window: its controls, its commands and the rooms they hand the work to.
 #include "main_window/unit1.h"
 
 #include "document/document.h"
-#include "editor/basic_highlighter.h"
-#include "editor/console_input.h"
+#include "document/editor_buffer.h"
 #include "editor/output_pane.h"
 #include "editor/source_editor.h"
-#include "main_window/console_run.h"
-#include "main_window/error_links.h"
+#include "main_window/busy_work.h"
+#include "main_window/keyboard_route.h"
 #include "main_window/menu_shortcuts.h"
-#include "main_window/status_line.h"
-#include "main_window/unit1_tool_runs.h"
-#include "toolkit/gui/busy_input_guard.h"
+#include "main_window/window_command.h"
+#include "navigation/navigation.h"
+#include "tool_runs/console_input.h"
+#include "tool_runs/console_panel.h"
+#include "tool_runs/error_links.h"
+#include "tool_runs/tool_runs.h"
 #include "toolkit/gui/command_guard.h"
 #include "toolkit/gui/file_dialogs.h"
 #include "toolkit/gui/pictures.h"
 #include "toolkit/gui/place_secondary_window.h"
 #include "toolkit/gui/spoken_notice.h"
-#include "toolkit/native_string.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <tuple>
 #include <utility>
 
 namespace {
@@ -52,6 +48,7 @@ QAction* addItem(QMenu* menu, const char* objectName, const QString& caption, co
 {
     auto* action = menu->addAction(icon(iconName), caption);
     action->setObjectName(QLatin1String(objectName));
+    action->setIconVisibleInMenu(true); // whatever the desktop's preference
     return action;
 }
 
@@ -64,6 +61,23 @@ QMenu* addMenu(QMenuBar* bar, const char* objectName, const QString& caption)
     menu->setWindowTitle(QString(caption).remove(QLatin1Char('&')));
     return menu;
 }
+
+// The tool bar's buttons, in their order: object name, hint and picture.
+struct Button {
+    const char* name;
+    const char* hint;
+    const char* icon;
+};
+constexpr Button ToolBarButtons[] = {
+    {"speedNew", "New File", "new"},
+    {"speedOpen", "Open File", "open"},
+    {"speedSave", "Save File", "save"},
+    {"speedCompile", "Make Executable", "make"},
+    {"speedRunApp", "Execute Script", "run"},
+    {"speedRunConsole", "Run in Console", "console"},
+    {"speedOptions", "Options", "options"},
+    {"speedExit", "Quit", "quit"},
+};
 
 } // namespace
 
@@ -83,44 +97,84 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
 
     createToolBar();
     column->addWidget(Panel1);
-
-    SynMemo1 = new SourceEditor(client);
-    SynMemo1->setObjectName(QStringLiteral("SynMemo1"));
-    SynMemo1->setAccessibleName(QStringLiteral("Source editor"));
-    new BasicHighlighter(SynMemo1, Keywords);
-    column->addWidget(SynMemo1, 1);
-    document_ = new Document(SynMemo1, this);
-    document_->setObjectName(QStringLiteral("document"));
-
+    open_ = new EditorBuffer(client, Keywords, this);
+    column->addWidget(open_->editor(), 1);
     Memo1 = new OutputPane(client);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setAccessibleName(QStringLiteral("Output"));
     Memo1->setFixedHeight(90);
     Memo1->appendBytes("Memo1");
     column->addWidget(Memo1);
-
     // What the user types for a program running in the console.
-    consoleRow_ = new QWidget(client);
-    consoleRow_->setObjectName(QStringLiteral("consoleRow"));
-    auto* row = new QHBoxLayout(consoleRow_);
-    row->setContentsMargins(2, 2, 2, 2);
-    auto* inputLabel = new QLabel(QStringLiteral("&Input:"), consoleRow_);
-    consoleInput_ = new ConsoleInput(consoleRow_);
-    consoleInput_->setObjectName(QStringLiteral("consoleInput"));
-    consoleInput_->setAccessibleName(QStringLiteral("Program input"));
-    consoleInput_->setAccessibleDescription(
-        QStringLiteral("Enter sends the line, Up and Down bring back earlier lines, Ctrl+D ends the input, "
-                       "Ctrl+C interrupts the program, Escape stops it"));
-    inputLabel->setBuddy(consoleInput_);
-    consoleStop_ = new QPushButton(QStringLiteral("Stop"), consoleRow_);
-    consoleStop_->setObjectName(QStringLiteral("consoleStop"));
-    consoleStop_->setAccessibleName(QStringLiteral("Stop the program"));
-    row->addWidget(inputLabel);
-    row->addWidget(consoleInput_, 1);
-    row->addWidget(consoleStop_);
-    consoleRow_->hide();
-    column->addWidget(consoleRow_);
+    consolePanel_ = new ConsolePanel(client);
+    column->addWidget(consolePanel_);
+    createStatusLine();
 
+    toolRuns_ = new ToolRuns(ToolRuns::Parts{this, open_, Memo1, consolePanel_, notice_, runState_,
+                                             [this](std::function<void(bool)> then) { saveUnderCurrentName(std::move(then)); }},
+                             ToolRuns::Tools{State.InterpreterPath, State.BinderPath, State.VexaBinderPath, State.LastToolOutput},
+                             this);
+    navigation_ = new Navigation(this, open_, notice_, State.LastSearchText, Keywords, this);
+
+    createMenus();
+    connectCommands();
+    new MenuShortcutsUnderAnyLayout(this);
+
+    // The design's place, unless the screen is too small for it.
+    keepOnScreen(this);
+
+    setTabOrder(open_->editor(), Memo1);
+    QList<QToolButton*> buttons;
+    for (const Button& button : ToolBarButtons)
+        buttons.append(Panel1->findChild<QToolButton*>(QLatin1String(button.name)));
+    new KeyboardRoute(this, {open_->editor(), Memo1, consolePanel_->input(), Panel1, buttons});
+    // Keys typed in a new window go into the document.
+    open_->editor()->setFocus();
+
+    runCommand(this, [this] { FormCreate(); });
+}
+
+TForm1::~TForm1()
+{
+    // Runs end, then the document's work, while the editor it reads from is still there.
+    delete toolRuns_;
+    delete navigation_;
+    delete busyWork_;
+    delete open_;
+}
+
+void TForm1::setSecondaryWindows(QDialog* paths, QDialog* about, QDialog* colours)
+{
+    form2_ = paths;
+    form3_ = about;
+    form4_ = colours;
+}
+
+void TForm1::createToolBar()
+{
+    Panel1 = new QFrame(centralWidget());
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setAccessibleName(QStringLiteral("Tool bar"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setFixedHeight(32);
+    int left = 1;
+    for (const Button& b : ToolBarButtons) {
+        auto* button = new QToolButton(Panel1);
+        button->setObjectName(QLatin1String(b.name));
+        button->setToolTip(QLatin1String(b.hint));
+        button->setAccessibleName(QLatin1String(b.hint));
+        button->setIcon(icon(b.icon));
+        button->setIconSize(QSize(16, 16));
+        button->setAutoRaise(true);
+        // Reached from the keyboard (Ctrl+Tab, then the arrow keys), never by a click.
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setGeometry(left, 1, 30, 30);
+        left += 30;
+    }
+}
+
+void TForm1::createStatusLine()
+{
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setAccessibleName(QStringLiteral("Status line"));
@@ -147,171 +201,156 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     // screen readers.
     for (QLabel* told : {static_cast<QLabel*>(notice_), static_cast<QLabel*>(runState_)})
         told->setMinimumWidth(told->fontMetrics().averageCharWidth() * 12);
-    // How far long work on the document got (a large save).
-    progressLabel_ = new QLabel(StatusBar1);
-    progressLabel_->setObjectName(QStringLiteral("progressLabel"));
-    progressBar_ = new QProgressBar(StatusBar1);
-    progressBar_->setObjectName(QStringLiteral("progressBar"));
-    progressBar_->setRange(0, 100);
-    progressBar_->setMaximumWidth(160);
-    progressBar_->setFocusPolicy(Qt::NoFocus);
-    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), StatusBar1);
-    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
-    cancelButton_->setFocusPolicy(Qt::NoFocus);
-    StatusBar1->addPermanentWidget(progressLabel_);
-    StatusBar1->addPermanentWidget(progressBar_);
-    StatusBar1->addPermanentWidget(cancelButton_);
-    progressLabel_->hide();
-    progressBar_->hide();
-    cancelButton_->hide();
+    // How far long work on the document got, while keys wait and commands are refused.
+    busyWork_ = new BusyWork(this, open_, StatusBar1, notice_);
     // Told there, once a run, when typed work cannot be kept for recovery.
     journalWarning_ = new QLabel(StatusBar1);
     journalWarning_->setObjectName(QStringLiteral("journalWarning"));
     journalWarning_->hide();
     StatusBar1->addPermanentWidget(journalWarning_);
     setStatusBar(StatusBar1);
-
-    createMenus();
-    createEditorPopupMenu();
-    connectCommands();
-    new MenuShortcutsUnderAnyLayout(this);
-
-    // The design's place, unless the screen is too small for it.
-    keepOnScreen(this);
-
-    setTabOrder(SynMemo1, Memo1);
-    connectKeyboardRoute();
-    // Keys typed in a new window go into the document.
-    SynMemo1->setFocus();
-
-    runCommand(this, [this] { FormCreate(); });
-}
-
-TForm1::~TForm1()
-{
-    consoleRun_.reset();
-    toolRun_.reset(); // stops a tool that still runs
-    // The document ends its work while the editor it reads from is still there.
-    delete document_;
-}
-
-void TForm1::setSecondaryWindows(QDialog* paths, QDialog* about, QDialog* colours)
-{
-    form2_ = paths;
-    form3_ = about;
-    form4_ = colours;
-}
-
-void TForm1::createToolBar()
-{
-    Panel1 = new QFrame(centralWidget());
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setAccessibleName(QStringLiteral("Tool bar"));
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setFixedHeight(32);
-
-    struct Button {
-        QToolButton** member;
-        const char* name;
-        const char* hint;
-        const char* icon;
-    };
-    const Button buttons[] = {
-        {&speedNew, "speedNew", "New File", "new"},
-        {&speedOpen, "speedOpen", "Open File", "open"},
-        {&speedSave, "speedSave", "Save File", "save"},
-        {&speedCompile, "speedCompile", "Make Executable", "make"},
-        {&speedRunApp, "speedRunApp", "Execute Script", "run"},
-        {&speedRunConsole, "speedRunConsole", "Run in Console", "console"},
-        {&speedOptions, "speedOptions", "Options", "options"},
-        {&speedExit, "speedExit", "Quit", "quit"},
-    };
-    int left = 1;
-    for (const Button& b : buttons) {
-        auto* button = new QToolButton(Panel1);
-        button->setObjectName(QLatin1String(b.name));
-        button->setToolTip(QLatin1String(b.hint));
-        button->setAccessibleName(QLatin1String(b.hint));
-        button->setIcon(icon(b.icon));
-        button->setIconSize(QSize(16, 16));
-        button->setAutoRaise(true);
-        // Reached from the keyboard (Ctrl+Tab, then the arrow keys), never by a click.
-        button->setFocusPolicy(Qt::TabFocus);
-        button->installEventFilter(this);
-        button->setGeometry(left, 1, 30, 30);
-        left += 30;
-        *b.member = button;
-    }
-    speedCompile->setEnabled(false);
-    speedRunApp->setEnabled(false);
-    speedRunConsole->setEnabled(false);
 }
 
 void TForm1::createMenus()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-
-    menuFile = addMenu(bar, "menuFile", QStringLiteral("&File"));
-    menuNew = addItem(menuFile, "menuNew", QStringLiteral("&New"), "new");
-    menuLoad = addItem(menuFile, "menuLoad", QStringLiteral("&Open"), "open");
-    menuFastSave = addItem(menuFile, "menuFastSave", QStringLiteral("&Save"), "save");
-    menuSave = addItem(menuFile, "menuSave", QStringLiteral("Save &as ..."), "save_as");
-    menuQuit = addItem(menuFile, "menuQuit", QStringLiteral("&Quit"), "quit");
-
-    menuEdit = addMenu(bar, "menuEdit", QStringLiteral("&Edit"));
-    menuCut = addItem(menuEdit, "menuCut", QStringLiteral("Cu&t"), "cut");
-    menuCut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    menuCopy = addItem(menuEdit, "menuCopy", QStringLiteral("&Copy"), "copy");
-    menuCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    menuPaste = addItem(menuEdit, "menuPaste", QStringLiteral("&Paste"), "paste");
-    menuPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    menuUndo = addItem(menuEdit, "menuUndo", QStringLiteral("&Undo"), "undo");
-    menuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    menuSearch = addItem(menuEdit, "menuSearch", QStringLiteral("&Search"), "search");
-    menuReplace = addItem(menuEdit, "menuReplace", QStringLiteral("&Replace..."), "replace");
-    menuReplace->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-    menuGoToLine = addItem(menuEdit, "menuGoToLine", QStringLiteral("&Go to Line..."), "goto");
-    menuGoToLine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    menuProcedures = addItem(menuEdit, "menuProcedures", QStringLiteral("Proce&dures..."), "procedures");
-    menuProcedures->setShortcut(QKeySequence(Qt::Key_F2));
-
-    MenuItem1 = addMenu(bar, "MenuItem1", QStringLiteral("&Project"));
-    menuCompile = addItem(MenuItem1, "menuCompile", QStringLiteral("&Make Executable   F7"), "make");
-    menuCompile->setEnabled(false);
-    menuRunApp = addItem(MenuItem1, "menuRunApp", QStringLiteral("&Execute Script       F5"), "run");
-    menuRunApp->setEnabled(false);
-    menuRunConsole = addItem(MenuItem1, "menuRunConsole", QStringLiteral("Run in &Console      F9"), "console");
-    menuRunConsole->setEnabled(false);
-
-    Options = addMenu(bar, "Options", QStringLiteral("&Options"));
-    menuOptions = addItem(Options, "menuOptions", QStringLiteral("TembraBASIC &paths"), "options");
-    menuFont = addItem(Options, "menuFont", QStringLiteral("IDE &font"), "font");
-    menuColor = addItem(Options, "menuColor", QStringLiteral("&Color options"), "colors");
-
-    MenuItem3 = addMenu(bar, "MenuItem3", QStringLiteral("&Help"));
-    menuAbout = addItem(MenuItem3, "menuAbout", QStringLiteral("&About"), "about");
-
-    // Every item shows its picture, whatever the desktop's preference.
-    for (QMenu* menu : {menuFile, menuEdit, MenuItem1, Options, MenuItem3})
-        for (QAction* action : menu->actions())
-            action->setIconVisibleInMenu(true);
-}
-
-void TForm1::createEditorPopupMenu()
-{
+    QMenu* menuFile = addMenu(bar, "menuFile", QStringLiteral("&File"));
+    QMenu* menuEdit = addMenu(bar, "menuEdit", QStringLiteral("&Edit"));
+    QMenu* MenuItem1 = addMenu(bar, "MenuItem1", QStringLiteral("&Project"));
+    QMenu* Options = addMenu(bar, "Options", QStringLiteral("&Options"));
+    QMenu* MenuItem3 = addMenu(bar, "MenuItem3", QStringLiteral("&Help"));
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    popCut = addItem(PopupMenu1, "popCut", QStringLiteral("Cu&t"), "cut");
-    popCopy = addItem(PopupMenu1, "popCopy", QStringLiteral("&Copy"), "copy");
-    popPaste = addItem(PopupMenu1, "popPaste", QStringLiteral("&Paste"), "paste");
-    popUndo = addItem(PopupMenu1, "popUndo", QStringLiteral("&Undo"), "undo");
-    popSearch = addItem(PopupMenu1, "popSearch", QStringLiteral("&Search"), "search");
-    popReplace = addItem(PopupMenu1, "popReplace", QStringLiteral("&Replace..."), "replace");
-    for (QAction* action : PopupMenu1->actions())
-        action->setIconVisibleInMenu(true);
 
-    connect(SynMemo1, &SourceEditor::popupRequested, this, [this](const QPoint& at) { PopupMenu1->popup(at); });
+    // Every command: its menu item (the one action, with its shortcut), the tool bar
+    // button and the pop-up item that stand for it, and its handler.
+    struct Command {
+        QMenu* menu;
+        const char* name;
+        QString caption;
+        const char* icon;
+        QKeySequence keys;
+        void (TForm1::*handler)();
+        const char* button = nullptr;
+        const char* popupItem = nullptr;
+        WindowCommand** kept = nullptr;
+        bool refusedWhileBusy = true;
+    };
+    const Command commands[] = {
+        {menuFile, "menuNew", QStringLiteral("&New"), "new", {}, &TForm1::NewDocument, "speedNew"},
+        {menuFile, "menuLoad", QStringLiteral("&Open"), "open", {}, &TForm1::OpenDocument, "speedOpen"},
+        {menuFile, "menuFastSave", QStringLiteral("&Save"), "save", {}, &TForm1::SaveDocument, "speedSave"},
+        {menuFile, "menuSave", QStringLiteral("Save &as ..."), "save_as", {}, &TForm1::SaveDocumentAs},
+        // Quit is never refused: a close during work waits for it.
+        {menuFile, "menuQuit", QStringLiteral("&Quit"), "quit", {}, &TForm1::menuQuitClick, "speedExit", nullptr, nullptr, false},
+        {menuEdit, "menuCut", QStringLiteral("Cu&t"), "cut", QKeySequence(Qt::CTRL | Qt::Key_X), &TForm1::CutSelection, nullptr, "popCut"},
+        {menuEdit, "menuCopy", QStringLiteral("&Copy"), "copy", QKeySequence(Qt::CTRL | Qt::Key_C), &TForm1::CopySelection, nullptr, "popCopy"},
+        {menuEdit, "menuPaste", QStringLiteral("&Paste"), "paste", QKeySequence(Qt::CTRL | Qt::Key_V), &TForm1::PasteClipboard, nullptr, "popPaste"},
+        {menuEdit, "menuUndo", QStringLiteral("&Undo"), "undo", QKeySequence(Qt::CTRL | Qt::Key_Z), &TForm1::UndoLastEdit, nullptr, "popUndo"},
+        {menuEdit, "menuSearch", QStringLiteral("&Search"), "search", {}, &TForm1::SearchDocument, nullptr, "popSearch"},
+        {menuEdit, "menuReplace", QStringLiteral("&Replace..."), "replace", QKeySequence(Qt::CTRL | Qt::Key_H), &TForm1::ReplaceText, nullptr, "popReplace"},
+        {menuEdit, "menuGoToLine", QStringLiteral("&Go to Line..."), "goto", QKeySequence(Qt::CTRL | Qt::Key_G), &TForm1::GoToLine},
+        {menuEdit, "menuProcedures", QStringLiteral("Proce&dures..."), "procedures", QKeySequence(Qt::Key_F2), &TForm1::ShowProcedures},
+        // "F7", "F5" and "F9" are only text: the run keys are the window's (runKey).
+        {MenuItem1, "menuCompile", QStringLiteral("&Make Executable   F7"), "make", {}, &TForm1::MakeExecutable, "speedCompile", nullptr, &makeCommand_},
+        {MenuItem1, "menuRunApp", QStringLiteral("&Execute Script       F5"), "run", {}, &TForm1::RunScript, "speedRunApp", nullptr, &runCommand_},
+        {MenuItem1, "menuRunConsole", QStringLiteral("Run in &Console      F9"), "console", {}, &TForm1::RunInConsole, "speedRunConsole", nullptr, &consoleCommand_},
+        {Options, "menuOptions", QStringLiteral("TembraBASIC &paths"), "options", {}, &TForm1::menuOptionsClick, "speedOptions"},
+        {Options, "menuFont", QStringLiteral("IDE &font"), "font", {}, &TForm1::menuFontClick},
+        {Options, "menuColor", QStringLiteral("&Color options"), "colors", {}, &TForm1::menuColorClick},
+        {MenuItem3, "menuAbout", QStringLiteral("&About"), "about", {}, &TForm1::menuAboutClick},
+    };
+    for (const Command& each : commands) {
+        QAction* action = addItem(each.menu, each.name, each.caption, each.icon);
+        if (!each.keys.isEmpty())
+            action->setShortcut(each.keys);
+        auto* made = new WindowCommand(action, command(each.handler, each.refusedWhileBusy), this);
+        if (each.button)
+            made->addButton(Panel1->findChild<QToolButton*>(QLatin1String(each.button)));
+        if (each.popupItem)
+            made->addItem(addItem(PopupMenu1, each.popupItem, each.caption, each.icon));
+        if (each.kept)
+            *each.kept = made;
+    }
+    // The run commands start disabled (the start-up rule enables them).
+    for (WindowCommand* run : {makeCommand_, runCommand_, consoleCommand_})
+        run->setEnabled(false);
+    connect(menuEdit, &QMenu::aboutToShow, this, guarded(this, [this] { menuEditClick(); }));
+    connect(open_->editor(), &SourceEditor::popupRequested, this, [this](const QPoint& at) { PopupMenu1->popup(at); });
+}
+
+std::function<void()> TForm1::command(void (TForm1::*handler)(), bool refusedWhileBusy)
+{
+    return [this, handler, refusedWhileBusy] {
+        runCommand(this, [&] {
+            if (!refusedWhileBusy || !busyWork_->refuseCommand())
+                (this->*handler)();
+        });
+    };
+}
+
+void TForm1::connectCommands()
+{
+    SourceEditor* editor = open_->editor();
+    connect(editor, &SourceEditor::keyDown, this,
+            [this](QKeyEvent* event) { runCommand(this, [this, event] { SynMemo1KeyDown(event); }); });
+    connect(editor, &SourceEditor::mouseDown, this,
+            [this](QMouseEvent* event) { runCommand(this, [this, event] { SynMemo1MouseDown(event); }); });
+    // The status line follows the caret wherever it goes.
+    connect(editor, &SourceEditor::caretMoved, this, [this] { UpdateStatusLine(); });
+    Document* document = open_->document();
+    connect(document, &Document::currentFileChanged, this, [this] { currentFileChanged(); });
+    connect(document, &Document::journalProblem, this, [this](const std::string& reason) { reportJournalProblem(reason); });
+
+    // Keys of commands that have no menu item, anywhere in the window (none of them is in
+    // the editor's key map): F9 runs in the console (also while its menu item is
+    // disabled: the command looks for itself); Alt+Left and Alt+Right go back and forth
+    // along the jumps; F4 and Shift+F4 go along the marked errors.
+    const auto key = [this](const QKeySequence& keys, std::function<void()> handler) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        addAction(action);
+        connect(action, &QAction::triggered, this, std::move(handler));
+    };
+    key(QKeySequence(Qt::Key_F9), command(&TForm1::RunInConsole));
+    key(QKeySequence(Qt::ALT | Qt::Key_Left), command(&TForm1::GoBack));
+    key(QKeySequence(Qt::ALT | Qt::Key_Right), command(&TForm1::GoForward));
+    key(QKeySequence(Qt::Key_F4), [this] { toolRuns_->errorLinks()->goToNext(true); });
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F4), [this] { toolRuns_->errorLinks()->goToNext(false); });
+    // F5 and F7 from the console's input line, as from the editor.
+    connect(consolePanel_->input(), &ConsoleInput::runKeyPressed, this, [this](int key) {
+        runCommand(this, [this, key] {
+            if (!busyWork_->refuseCommand())
+                runKey(key);
+        });
+    });
+}
+
+void TForm1::runKey(int key)
+{
+    switch (key) {
+    case Qt::Key_F5:
+        RunScript();
+        break;
+    case Qt::Key_F7:
+        MakeExecutable();
+        break;
+    case Qt::Key_F9:
+        RunInConsole();
+        break;
+    default:
+        break;
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == static_cast<QObject*>(statusText_) && event->type() == QEvent::MouseButtonDblClick) {
+        command(&TForm1::GoToLine)();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QFileDialog* TForm1::makeDocumentOpenDialog()
@@ -333,243 +372,4 @@ QFontDialog* TForm1::makeFontDialog()
     dialog->setObjectName(QStringLiteral("FontDialog1"));
     dialog->setOption(QFontDialog::DontUseNativeDialog);
     return dialog;
-}
-
-void TForm1::connectCommands()
-{
-    const auto connectBoth = [this](QAction* item, QToolButton* button, void (TForm1::*operation)()) {
-        const std::function<void()> handler = command([this, operation] { (this->*operation)(); });
-        connect(item, &QAction::triggered, this, handler);
-        if (button)
-            connect(button, &QToolButton::clicked, this, handler);
-    };
-    connectBoth(menuNew, speedNew, &TForm1::NewDocument);
-    connectBoth(menuLoad, speedOpen, &TForm1::OpenDocument);
-    connectBoth(menuFastSave, speedSave, &TForm1::SaveDocument);
-    connectBoth(menuSave, nullptr, &TForm1::SaveDocumentAs);
-    connect(menuEdit, &QMenu::aboutToShow, this, guarded(this, [this] { menuEditClick(); }));
-    for (auto [item, popItem, operation] : {std::tuple{menuCut, popCut, &TForm1::CutSelection},
-                                            std::tuple{menuCopy, popCopy, &TForm1::CopySelection},
-                                            std::tuple{menuPaste, popPaste, &TForm1::PasteClipboard},
-                                            std::tuple{menuUndo, popUndo, &TForm1::UndoLastEdit},
-                                            std::tuple{menuSearch, popSearch, &TForm1::SearchDocument}}) {
-        connectBoth(item, nullptr, operation);
-        connectBoth(popItem, nullptr, operation);
-    }
-    connectBoth(menuReplace, nullptr, &TForm1::ReplaceText);
-    connectBoth(popReplace, nullptr, &TForm1::ReplaceText);
-    connectBoth(menuGoToLine, nullptr, &TForm1::GoToLine);
-    connectBoth(menuProcedures, nullptr, &TForm1::ShowProcedures);
-    connectBoth(menuRunApp, speedRunApp, &TForm1::RunScript);
-    connectBoth(menuRunConsole, speedRunConsole, &TForm1::RunInConsole);
-    connectBoth(menuCompile, speedCompile, &TForm1::MakeExecutable);
-    // Quit is never refused: a close during work waits for it.
-    connect(menuQuit, &QAction::triggered, this, guarded(this, [this] { menuQuitClick(); }));
-    connect(speedExit, &QToolButton::clicked, this, guarded(this, [this] { menuQuitClick(); }));
-    connectBoth(menuOptions, speedOptions, &TForm1::menuOptionsClick);
-    connectBoth(menuColor, nullptr, &TForm1::menuColorClick);
-    connectBoth(menuFont, nullptr, &TForm1::menuFontClick);
-    connectBoth(menuAbout, nullptr, &TForm1::menuAboutClick);
-
-    connect(SynMemo1, &SourceEditor::keyDown, this,
-            [this](QKeyEvent* event) { runCommand(this, [this, event] { SynMemo1KeyDown(event); }); });
-    connect(SynMemo1, &SourceEditor::mouseDown, this,
-            [this](QMouseEvent* event) { runCommand(this, [this, event] { SynMemo1MouseDown(event); }); });
-
-    // The status line follows the caret wherever it goes.
-    connect(SynMemo1, &SourceEditor::caretMoved, this, [this] { UpdateStatusLine(); });
-    connect(document_, &Document::currentFileChanged, this, [this] { currentFileChanged(); });
-    connect(document_, &Document::journalProblem, this, [this](const std::string& reason) { reportJournalProblem(reason); });
-    connect(document_, &Document::workStarted, this, [this](Document::Activity, bool cancellable) {
-        documentWorkStarted(cancellable);
-    });
-    connect(document_, &Document::workEnded, this, [this](Document::Activity activity, Document::Outcome::Kind kind) {
-        documentWorkEnded(activity != Document::Activity::Loading || kind == Document::Outcome::Kind::Done);
-    });
-    connect(document_, &Document::busy, this, [this](const QString& label, bool cancellable) {
-        progressLabel_->setText(label);
-        progressBar_->setAccessibleName(label);
-        progressBar_->setValue(0);
-        progressLabel_->show();
-        progressBar_->show();
-        cancelButton_->setVisible(cancellable);
-    });
-    connect(document_, &Document::progress, progressBar_, &QProgressBar::setValue);
-    connect(cancelButton_, &QPushButton::clicked, document_, &Document::cancelBusyWork);
-
-    errorLinks_ = new ErrorLinks(Memo1, SynMemo1, notice_, this);
-    errorLinks_->currentFileChanged(document_->currentFile());
-    connect(consoleStop_, &QPushButton::clicked, this, [this] {
-        if (consoleRun_)
-            consoleRun_->stop();
-    });
-    connect(consoleInput_, &ConsoleInput::runKeyPressed, this, [this](int key) {
-        runCommand(this, [this, key] {
-            if (refuseWhileBusy())
-                return;
-            if (key == Qt::Key_F5)
-                RunScript();
-            else
-                MakeExecutable();
-        });
-    });
-}
-
-std::function<void()> TForm1::command(std::function<void()> handler)
-{
-    return [this, handler = std::move(handler)] {
-        runCommand(this, [&] {
-            if (!refuseWhileBusy())
-                handler();
-        });
-    };
-}
-
-bool TForm1::refuseWhileBusy()
-{
-    if (!document_->isBusy())
-        return false;
-    document_->showBusyNow();
-    notice_->say(document_->busyLabel() + QStringLiteral(": wait until it is done."));
-    return true;
-}
-
-void TForm1::documentWorkStarted(bool cancellable)
-{
-    toldHeld_ = false;
-    toldRefused_ = false;
-    // Escape gives up work that may be given up; for other work it is a key like any.
-    std::function<void()> onEscape;
-    if (cancellable)
-        onEscape = [this] { document_->cancelBusyWork(); };
-    busyGuard_ = std::make_unique<BusyInputGuard>(this, cancelButton_, std::move(onEscape), [this](bool held) {
-        // Said once a work: the work shows at once, and why nothing happens yet.
-        bool& told = held ? toldHeld_ : toldRefused_;
-        if (std::exchange(told, true))
-            return;
-        document_->showBusyNow();
-        notice_->say(document_->busyLabel() +
-                     (held ? QStringLiteral(": what is typed now goes in once it is done.")
-                           : QStringLiteral(": wait until it is done.")));
-    });
-}
-
-void TForm1::documentWorkEnded(bool loadWentThrough)
-{
-    progressLabel_->hide();
-    progressBar_->hide();
-    cancelButton_->hide();
-    // What was typed meanwhile goes where it was typed; into a document that did not
-    // come, it goes nowhere, and that is said.
-    std::unique_ptr<BusyInputGuard> guard = std::move(busyGuard_);
-    if (guard && !loadWentThrough) {
-        if (guard->heldKeys() > 0)
-            notice_->say(QStringLiteral("The document was not opened: %1 %2 typed meanwhile went nowhere.")
-                             .arg(guard->heldKeys())
-                             .arg(guard->heldKeys() == 1 ? QStringLiteral("key") : QStringLiteral("keys")));
-        guard.reset();
-    }
-    if (guard)
-        endedGuards_.push_back(std::move(guard));
-    // The work's continuation runs once this returns, and may ask a question (a save that
-    // failed says so) or begin other work (Open after saving): what was typed, and a
-    // close asked for meanwhile, go on only once it is over.
-    QTimer::singleShot(0, this, [this] { goOnAfterWork(); });
-}
-
-void TForm1::goOnAfterWork()
-{
-    if (document_->isBusy())
-        return; // the end of the work under way goes on from there
-    if (QApplication::activeModalWidget()) {
-        QTimer::singleShot(50, this, [this] { goOnAfterWork(); });
-        return;
-    }
-    for (const std::unique_ptr<BusyInputGuard>& guard : std::exchange(endedGuards_, {}))
-        guard->replayHeldInput();
-    // A close asked for meanwhile goes on.
-    if (std::exchange(closeWhenIdle_, false) && isVisible())
-        close();
-}
-
-void TForm1::UpdateStatusLine()
-{
-    statusText_->setText(textToQt(statusLineText(SynMemo1->caretLine(), SynMemo1->caretColumn(), document_->currentFile())));
-}
-
-void TForm1::currentFileChanged()
-{
-    if (errorLinks_)
-        errorLinks_->currentFileChanged(document_->currentFile());
-    UpdateStatusLine();
-    EnableToolCommands();
-}
-
-void TForm1::keepUnsavedWork()
-{
-    document_->keepUnsavedWork();
-}
-
-void TForm1::stopRuns()
-{
-    if (consoleRun_)
-        consoleRun_->stop();
-    if (toolRun_)
-        toolRun_->process->stop();
-}
-
-void TForm1::SynMemo1KeyDown(QKeyEvent* event)
-{
-    // Before the key; the editor's caretMoved brings the status line up to date after it.
-    UpdateStatusLine();
-    notice_->hide(); // the last notice was for then
-    // With any modifier; the editor still sees the key afterwards.
-    if (event->key() == Qt::Key_F5)
-        RunScript();
-    if (event->key() == Qt::Key_F7)
-        MakeExecutable();
-}
-
-void TForm1::SynMemo1MouseDown(QMouseEvent*)
-{
-    UpdateStatusLine();
-}
-
-void TForm1::menuEditClick()
-{
-}
-
-void TForm1::menuQuitClick()
-{
-    close();
-}
-
-void TForm1::menuOptionsClick()
-{
-    if (form2_)
-        form2_->exec();
-}
-
-void TForm1::menuColorClick()
-{
-    if (form4_)
-        form4_->exec();
-}
-
-void TForm1::menuFontClick()
-{
-    // The dialog opens on the font last confirmed in it, not on the editor's font.
-    FontDialog1->setCurrentFont(lastChosenFont_);
-    if (FontDialog1->exec() != QDialog::Accepted)
-        return;
-    lastChosenFont_ = FontDialog1->selectedFont();
-    SynMemo1->setEditorFont(lastChosenFont_);
-    // The editor's text keeps the scheme's colour, whatever the dialog offered.
-    SynMemo1->setTextColourValue(State.ColorScheme.TextColor);
-}
-
-void TForm1::menuAboutClick()
-{
-    if (form3_)
-        form3_->exec();
 }

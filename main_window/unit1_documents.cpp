@@ -3,10 +3,12 @@
 #include "main_window/unit1.h"
 
 #include "document/document.h"
+#include "document/editor_buffer.h"
 #include "editor/output_pane.h"
-#include "main_window/console_run.h"
+#include "main_window/busy_work.h"
 #include "main_window/last_document_file.h"
 #include "main_window/resource_strings.h"
+#include "tool_runs/tool_runs.h"
 #include "toolkit/atomic_file.h"
 #include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"
@@ -17,7 +19,6 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QTimer>
 
 #include <climits>
 
@@ -28,10 +29,10 @@ QuestionAnswer TForm1::askAboutChanges()
 
 void TForm1::NewDocument()
 {
-    if (document_->isModified() && askAboutChanges() == QuestionAnswer::No)
-        document_->markUnmodified();
-    if (!document_->isModified()) {
-        document_->clear();
+    if (open_->document()->isModified() && askAboutChanges() == QuestionAnswer::No)
+        open_->document()->markUnmodified();
+    if (!open_->document()->isModified()) {
+        open_->document()->clear();
         Memo1->clearText();
         setToolCommandEnabled(ToolCommandKind::Run, false);
         setToolCommandEnabled(ToolCommandKind::Make, false);
@@ -42,7 +43,7 @@ void TForm1::NewDocument()
 void TForm1::OpenDocument()
 {
     // Unsaved text is not thrown away without asking: only "Discard changes" goes on.
-    if (document_->isModified() && askAboutChanges() != QuestionAnswer::No)
+    if (open_->document()->isModified() && askAboutChanges() != QuestionAnswer::No)
         return;
     OpenDialog1->setDirectory(pathToQt(State.HomeDir));
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
@@ -53,7 +54,7 @@ void TForm1::OpenDocument()
 void TForm1::openChosenFile(const std::string& path)
 {
     // A failure ends the command there; so does a load given up.
-    document_->open(path, [this, path](const Document::Outcome& outcome) {
+    open_->document()->open(path, [this, path](const Document::Outcome& outcome) {
         runCommand(this, [&] {
             if (outcome.kind == Document::Outcome::Kind::Failed)
                 throw Failure(outcome.failure);
@@ -74,7 +75,7 @@ void TForm1::writeDocumentTo(const std::string& path, AfterSave then)
             reportUnhandledFailure(this, outcome.failure);
         then(outcome.kind == Kind::Done);
     };
-    document_->save(path, Document::OutsideChange::Refuse, [this, path, then, finish](const Document::Outcome& outcome) {
+    open_->document()->save(path, Document::OutsideChange::Refuse, [this, path, then, finish](const Document::Outcome& outcome) {
         runCommand(this, [&] {
             if (outcome.kind != Kind::ChangedOnDisk) {
                 finish(outcome, then);
@@ -84,7 +85,7 @@ void TForm1::writeDocumentTo(const std::string& path, AfterSave then)
                 then(false);
                 return;
             }
-            document_->save(path, Document::OutsideChange::Overwrite, [this, then, finish](const Document::Outcome& again) {
+            open_->document()->save(path, Document::OutsideChange::Overwrite, [this, then, finish](const Document::Outcome& again) {
                 runCommand(this, [&] { finish(again, then); });
             });
         });
@@ -98,10 +99,10 @@ void TForm1::SaveDocument()
 
 void TForm1::saveUnderCurrentName(AfterSave then)
 {
-    if (document_->currentFile().empty())
+    if (open_->document()->currentFile().empty())
         chooseNameAndSave(std::move(then));
     else
-        writeDocumentTo(document_->currentFile(), std::move(then));
+        writeDocumentTo(open_->document()->currentFile(), std::move(then));
 }
 
 void TForm1::SaveDocumentAs()
@@ -112,7 +113,7 @@ void TForm1::SaveDocumentAs()
 void TForm1::chooseNameAndSave(AfterSave then)
 {
     SaveDialog1->setDirectory(pathToQt(State.HomeDir));
-    SaveDialog1->selectFile(pathToQt(document_->currentFile()));
+    SaveDialog1->selectFile(pathToQt(open_->document()->currentFile()));
     if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) {
         then(false);
         return;
@@ -137,7 +138,7 @@ void TForm1::chooseNameAndSave(AfterSave then)
 
 void TForm1::FormCloseQuery(bool& canClose)
 {
-    canClose = !document_->isModified();
+    canClose = !open_->document()->isModified();
     if (!canClose) {
         switch (askAboutChanges()) {
         case QuestionAnswer::Yes:
@@ -160,8 +161,8 @@ void TForm1::FormCloseQuery(bool& canClose)
     }
     // Closing with the changes saved or given up: nothing is left to recover.
     if (canClose)
-        document_->forgetUnsavedWork();
-    if (!document_->currentFile().empty())
+        open_->document()->forgetUnsavedWork();
+    if (!open_->document()->currentFile().empty())
         WriteLastDocumentFile();
 }
 
@@ -169,10 +170,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     // Not in the middle of a load or a save: a load is given up, a save finishes, and
     // then the close goes on.
-    if (document_->isBusy()) {
-        document_->cancelBusyWork();
-        document_->showBusyNow();
-        closeWhenIdle_ = true;
+    if (busyWork_->holdClose()) {
         event->ignore();
         return;
     }
@@ -180,8 +178,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     runCommand(this, [this, &canClose] { FormCloseQuery(canClose); });
     if (canClose) {
         // A program running in the console ends with the window.
-        if (consoleRun_)
-            consoleRun_->stop();
+        toolRuns_->stopConsoleRun();
         event->accept();
     } else {
         event->ignore();
@@ -209,7 +206,7 @@ void TForm1::WriteLastDocumentFile()
         createDirectories(State.ConfigDir);
     try {
         writeFileAtomically(State.ConfigDir + std::string(LastDocumentFileName),
-                            lastDocumentFileBytes(document_->currentFile()));
+                            lastDocumentFileBytes(open_->document()->currentFile()));
     } catch (const Failure&) {
         showInformation(this, "Error saving config file");
     }
@@ -217,5 +214,5 @@ void TForm1::WriteLastDocumentFile()
 
 bool TForm1::documentNamed() const
 {
-    return !document_->currentFile().empty();
+    return !open_->document()->currentFile().empty();
 }

@@ -4,10 +4,13 @@
 
 #include "colouring/colour_file.h"
 #include "document/document.h"
+#include "document/editor_buffer.h"
+#include "document/recovered_work_offer.h"
 #include "editor/output_pane.h"
 #include "editor/source_editor.h"
 #include "main_window/resource_strings.h"
 #include "toolkit/application_names.h"
+#include "toolkit/displayable_text.h"
 #include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/folders.h"
@@ -16,20 +19,19 @@
 #include "toolkit/working_directory.h"
 #include "tools/tool_files.h"
 
-#include <QAction>
-#include <QToolButton>
+#include <QLabel>
 
 #include <cstdlib>
 
 void TForm1::FormCreate()
 {
     // The design colours, before any colour file can replace them.
-    State.ColorScheme.BackgroundColor = SynMemo1->backgroundColourValue();
-    State.ColorScheme.KeywordColor = SynMemo1->tokenColourValue(TokenKind::Keyword);
-    State.ColorScheme.CommentColor = SynMemo1->tokenColourValue(TokenKind::Comment);
-    State.ColorScheme.NumberColor = SynMemo1->tokenColourValue(TokenKind::Number);
-    State.ColorScheme.StringColor = SynMemo1->tokenColourValue(TokenKind::String);
-    State.ColorScheme.TextColor = SynMemo1->textColourValue();
+    State.ColorScheme.BackgroundColor = open_->editor()->backgroundColourValue();
+    State.ColorScheme.KeywordColor = open_->editor()->tokenColourValue(TokenKind::Keyword);
+    State.ColorScheme.CommentColor = open_->editor()->tokenColourValue(TokenKind::Comment);
+    State.ColorScheme.NumberColor = open_->editor()->tokenColourValue(TokenKind::Number);
+    State.ColorScheme.StringColor = open_->editor()->tokenColourValue(TokenKind::String);
+    State.ColorScheme.TextColor = open_->editor()->textColourValue();
 
     State.VexaBinderFound = false;
     State.InterpreterFound = false;
@@ -60,7 +62,7 @@ void TForm1::FormCreate()
 
     // Work recovered from an editor that ended without saving it is not replaced by
     // the documents named for start-up.
-    if (!offerRecoveredWork()) {
+    if (!offerRecoveredWork(this, *open_)) {
         // A document named on the command line takes the remembered one's place: that
         // one is only checked (and told of when it cannot be read), not read in.
         const bool replaced = !environment_.arguments.empty();
@@ -96,12 +98,12 @@ void TForm1::setColorScheme(const ColorScheme& scheme)
 void TForm1::ApplyColorScheme()
 {
     const ::ColorScheme& scheme = State.ColorScheme;
-    SynMemo1->setBackgroundColourValue(scheme.BackgroundColor);
-    SynMemo1->setTokenColourValue(TokenKind::Keyword, scheme.KeywordColor);
-    SynMemo1->setTokenColourValue(TokenKind::Comment, scheme.CommentColor);
-    SynMemo1->setTokenColourValue(TokenKind::Number, scheme.NumberColor);
-    SynMemo1->setTokenColourValue(TokenKind::String, scheme.StringColor);
-    SynMemo1->setTextColourValue(scheme.TextColor);
+    open_->editor()->setBackgroundColourValue(scheme.BackgroundColor);
+    open_->editor()->setTokenColourValue(TokenKind::Keyword, scheme.KeywordColor);
+    open_->editor()->setTokenColourValue(TokenKind::Comment, scheme.CommentColor);
+    open_->editor()->setTokenColourValue(TokenKind::Number, scheme.NumberColor);
+    open_->editor()->setTokenColourValue(TokenKind::String, scheme.StringColor);
+    open_->editor()->setTextColourValue(scheme.TextColor);
 }
 
 void TForm1::loadStartupDocument(const std::string& path)
@@ -109,7 +111,7 @@ void TForm1::loadStartupDocument(const std::string& path)
     // A large document is read while the window shows how far it got.
     if (!isVisible() && Document::opensInBackground(path))
         show();
-    document_->open(path, [this, path](const Document::Outcome& outcome) {
+    open_->document()->open(path, [this, path](const Document::Outcome& outcome) {
         runCommand(this, [&] {
             if (outcome.kind == Document::Outcome::Kind::Done)
                 return;
@@ -117,7 +119,7 @@ void TForm1::loadStartupDocument(const std::string& path)
             if (outcome.kind == Document::Outcome::Kind::Failed)
                 showInformation(this, "Error reading file: " + path);
             // As if no document had been loaded: an empty untitled document.
-            document_->clear();
+            open_->document()->clear();
             setToolCommandEnabled(ToolCommandKind::Run, false);
             setToolCommandEnabled(ToolCommandKind::Make, false);
         });
@@ -170,23 +172,11 @@ void TForm1::EnableToolCommands()
 
 bool TForm1::enableToolCommandByRule(ToolCommandKind command)
 {
-    const bool named = !document_->currentFile().empty() && !State.InterpreterPath.empty();
+    const bool named = !open_->document()->currentFile().empty() && !State.InterpreterPath.empty();
     const bool allowed = command == ToolCommandKind::Run ? named : named && !State.BinderPath.empty();
     if (allowed)
         setToolCommandEnabled(command, true);
     return allowed;
-}
-
-void TForm1::setToolCommandEnabled(ToolCommandKind command, bool enabled)
-{
-    const bool run = command == ToolCommandKind::Run;
-    (run ? speedRunApp : speedCompile)->setEnabled(enabled);
-    (run ? menuRunApp : menuCompile)->setEnabled(enabled);
-    // Running in the console goes with running.
-    if (run) {
-        speedRunConsole->setEnabled(enabled);
-        menuRunConsole->setEnabled(enabled);
-    }
 }
 
 void TForm1::setToolPath(Tool tool, const std::string& path)
@@ -202,4 +192,18 @@ void TForm1::setToolPath(Tool tool, const std::string& path)
         State.VexaBinderPath = path;
         break;
     }
+}
+
+void TForm1::reportJournalProblem(const std::string& reason)
+{
+    // Said once a run, beside the status line: a box would take the keys typed next.
+    if (journalProblemShown_)
+        return;
+    journalProblemShown_ = true;
+    const QString text = QStringLiteral("Unsaved work is not kept for recovery after a crash: save often.");
+    journalWarning_->setText(text);
+    journalWarning_->setToolTip(QString::fromStdString(displayableText(reason)));
+    journalWarning_->setAccessibleName(text);
+    journalWarning_->setAccessibleDescription(QString::fromStdString(displayableText(reason)));
+    journalWarning_->show();
 }

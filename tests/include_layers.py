@@ -3,7 +3,8 @@
 # - includes run one way, from the bottom up: the general helpers (toolkit/, then its
 #   widget helpers in toolkit/gui/), the colouring rules and the tool runs, the editor
 #   control (its widget-free text rules in editor/text/ first), the document (its
-#   widget-free journal in document/journal/ first), the windows, and the program's
+#   widget-free journal in document/journal/ first), the rooms of the main window's
+#   features (tool_runs/, navigation/: none on another), the windows, and the program's
 #   entry on top; no two folders include each other, directly or round a loop;
 # - the widget-free folders include no Qt header beyond Qt Core's;
 # - only toolkit/working_directory.cpp changes the process's current directory.
@@ -26,9 +27,14 @@ ALLOWED = {
     "document": {"document/journal", "editor", "editor/text", "colouring", "toolkit", "toolkit/gui"},
 }
 BELOW_WINDOWS = set(ALLOWED)
+# The rooms of the main window's features stand beside the windows: each on what is
+# below, none on another room nor on a window; the windows stand on them.
+ROOMS = {"tool_runs", "navigation"}
+for room in ROOMS:
+    ALLOWED[room] = set(BELOW_WINDOWS)
 for window in WINDOWS:
-    ALLOWED[window] = WINDOWS | BELOW_WINDOWS
-ALLOWED["app"] = WINDOWS | BELOW_WINDOWS
+    ALLOWED[window] = WINDOWS | ROOMS | BELOW_WINDOWS
+ALLOWED["app"] = WINDOWS | ROOMS | BELOW_WINDOWS
 
 OURS = re.compile(r'^\s*#\s*include\s+"([^"]+)/[^"/]+"', re.MULTILINE)
 SYSTEM = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.MULTILINE)

@@ -4,10 +4,10 @@
 // errors that lead to their line (also after F5), and a flood of output.
 #include "app/editor_windows.h"
 #include "document/document.h"
-#include "editor/console_input.h"
+#include "tool_runs/console_input.h"
 #include "editor/output_pane.h"
 #include "editor/source_editor.h"
-#include "main_window/console_run.h"
+#include "tool_runs/console_run.h"
 #include "main_window/unit1.h"
 #include "main_window_ui.h"
 #include "modal_answerer.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "main_window/error_links.h"
+#include "tool_runs/error_links.h"
 
+#include "document/editor_buffer.h"
 #include "editor/output_pane.h"
 #include "editor/source_editor.h"
 #include "toolkit/displayable_text.h"
@@ -20,8 +21,8 @@ QString placeWords(long line, bool warning, const std::string& message)
 
 } // namespace
 
-ErrorLinks::ErrorLinks(OutputPane* pane, SourceEditor* editor, SpokenNotice* notice, QObject* parent)
-    : QObject(parent), pane_(pane), editor_(editor), notice_(notice)
+ErrorLinks::ErrorLinks(OutputPane* pane, EditorBuffer* document, SpokenNotice* notice, QObject* parent)
+    : QObject(parent), pane_(pane), open_(document), notice_(notice)
 {
     connect(pane_, &OutputPane::linkActivated, this, &ErrorLinks::follow);
     // The links were in the text that went.
@@ -37,7 +38,7 @@ void ErrorLinks::startRun(const std::string& document)
     runLinks_ = 0;
     runStart_ = links_.size();
     lastWantsMessage_ = false;
-    editor_->clearErrorMarks();
+    open_->editor()->clearErrorMarks();
 }
 
 QString ErrorLinks::runSummary() const
@@ -52,9 +53,9 @@ QString ErrorLinks::runSummary() const
     return said;
 }
 
-void ErrorLinks::currentFileChanged(const std::string& path)
+bool ErrorLinks::runsDocumentIsOpen() const
 {
-    current_ = path;
+    return document_ == open_->currentFile();
 }
 
 void ErrorLinks::scanLines(long start, long end)
@@ -73,8 +74,8 @@ void ErrorLinks::scanLines(long start, long end)
                 links_.push_back({document_, place->line, place->warning, place->message});
                 const long shown = static_cast<long>(line.size()) - (line.ends_with('\r') ? 1 : 0);
                 pane_->markLink(lineStart, shown, static_cast<int>(links_.size()) - 1);
-                if (document_ == current_)
-                    editor_->markError(place->line, place->message);
+                if (runsDocumentIsOpen())
+                    open_->editor()->markError(place->line, place->message);
                 lastWantsMessage_ = place->message.empty();
                 continue;
             }
@@ -83,8 +84,8 @@ void ErrorLinks::scanLines(long start, long end)
         if (lastWantsMessage_)
             if (const std::optional<std::string> message = errorMessageIn(line)) {
                 links_.back().message = *message;
-                if (document_ == current_)
-                    editor_->markError(links_.back().line, *message);
+                if (runsDocumentIsOpen())
+                    open_->editor()->markError(links_.back().line, *message);
             }
         lastWantsMessage_ = false;
     }
@@ -92,13 +93,13 @@ void ErrorLinks::scanLines(long start, long end)
 
 void ErrorLinks::arrive(long line, bool warning, const std::string& message)
 {
-    const long lines = editor_->lines();
+    const long lines = open_->lines();
     if (line > lines) {
         notice_->say(QStringLiteral("Line %1 is past the end of the document, which has %2 lines.").arg(line).arg(lines));
         return;
     }
-    editor_->goToLine(line);
-    editor_->setFocus(Qt::OtherFocusReason);
+    open_->goToLine(line);
+    open_->editor()->setFocus(Qt::OtherFocusReason);
     notice_->say(placeWords(line, warning, message));
 }
 
@@ -107,7 +108,7 @@ void ErrorLinks::follow(int link)
     if (link < 0 || link >= static_cast<int>(links_.size()))
         return;
     const Link& place = links_[link];
-    if (place.document != current_) {
+    if (place.document != open_->currentFile()) {
         notice_->say(QStringLiteral("That place is in %1, which is not the document open now.")
                          .arg(QString::fromStdString(displayableText(place.document))));
         return;
@@ -117,10 +118,11 @@ void ErrorLinks::follow(int link)
 
 void ErrorLinks::goToNext(bool forward)
 {
-    const long line = editor_->nextErrorLine(editor_->caretLine(), forward);
+    SourceEditor* editor = open_->editor();
+    const long line = editor->nextErrorLine(editor->caretLine(), forward);
     if (line == 0) {
         notice_->say(QStringLiteral("No error is marked in the document."));
         return;
     }
-    arrive(line, false, editor_->errorMessage(line));
+    arrive(line, false, editor->errorMessage(line));
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's side of unsaved work kept for recovery: offering back the work of
-// editors that ended without saving it, and telling of work that cannot be kept.
-#include "main_window/unit1.h"
+// Offering back the work of editors that ended without saving it.
+#include "document/recovered_work_offer.h"
 
 #include "document/document.h"
+#include "document/editor_buffer.h"
 #include "document/journal/abandoned_journals.h"
 #include "document/journal/journal_directory.h"
 #include "toolkit/displayable_text.h"
@@ -11,8 +11,7 @@
 #include "toolkit/gui/message_boxes.h"
 
 #include <QDateTime>
-#include <QLabel>
-#include <QStatusBar>
+#include <QWidget>
 
 #include <memory>
 
@@ -68,26 +67,12 @@ struct Unusable {
 
 } // namespace
 
-void TForm1::reportJournalProblem(const std::string& reason)
-{
-    // Said once a run, beside the status line: a box would take the keys typed next.
-    if (journalProblemShown_)
-        return;
-    journalProblemShown_ = true;
-    const QString text = QStringLiteral("Unsaved work is not kept for recovery after a crash: save often.");
-    journalWarning_->setText(text);
-    journalWarning_->setToolTip(QString::fromStdString(displayableText(reason)));
-    journalWarning_->setAccessibleName(text);
-    journalWarning_->setAccessibleDescription(QString::fromStdString(displayableText(reason)));
-    journalWarning_->show();
-}
-
-bool TForm1::offerRecoveredWork()
+bool offerRecoveredWork(QWidget* window, EditorBuffer& buffer)
 {
     const std::string directory = recoveryDirectory();
     const FoundJournals found = findJournals(directory);
     if (!found.refused.empty()) {
-        showInformation(this, "Unsaved work of earlier runs was not looked for: the folder " + displayableText(found.refused) +
+        showInformation(window, "Unsaved work of earlier runs was not looked for: the folder " + displayableText(found.refused) +
                                   ".");
         return false;
     }
@@ -125,21 +110,21 @@ bool TForm1::offerRecoveredWork()
             question += "\r\nThe file was changed or removed since; the recovered text is offered as it was, "
                         "not merged with the file.";
         question += "\r\n\r\nRecover the unsaved work?";
-        if (!askToRecover(this, question)) {
+        if (!askToRecover(window, question)) {
             journal.remove();
             continue;
         }
         // Large work is taken in while the window shows how far it got.
-        if (!isVisible() && Document::adoptsInBackground(work))
-            show();
+        if (!window->isVisible() && Document::adoptsInBackground(work))
+            window->show();
         // A failure is told; the journal stays where it is, for the next start. One at
         // once lets the next journal be offered.
         auto failedAtOnce = std::make_shared<bool>(false);
-        document_->adopt(std::move(journal), work, [this, failedAtOnce](const Document::Outcome& outcome) {
+        buffer.document()->adopt(std::move(journal), work, [window, failedAtOnce](const Document::Outcome& outcome) {
             if (outcome.kind != Document::Outcome::Kind::Failed)
                 return;
             *failedAtOnce = true;
-            showInformation(this, outcome.failure);
+            showInformation(window, outcome.failure);
         });
         if (*failedAtOnce)
             continue;
@@ -147,6 +132,6 @@ bool TForm1::offerRecoveredWork()
     }
     const std::string message = unusable.message(directory);
     if (!message.empty())
-        showInformation(this, message);
+        showInformation(window, message);
     return recovered;
 }

@@ -6,26 +6,24 @@
 #include <string>
 #include <vector>
 
+class EditorBuffer;
 class OutputPane;
-class SourceEditor;
 class SpokenNotice;
 
-// What runs said of errors, between the output pane and the editor. A line of output that
-// names a place in the document (tools/error_places.h) is underlined in the pane and
-// leads there, by a double click or Enter; the document's line gets an error mark and the
-// message, which F4 and Shift+F4 go along. A jump is said for screen readers too.
+// What runs said of errors, between the output pane and the open document. A line of
+// output that names a place in the document (tools/error_places.h) is underlined in the
+// pane and leads there, by a double click or Enter, while that document is the one open;
+// the document's line gets an error mark and the message, which F4 and Shift+F4 go along.
+// A jump is said for screen readers too.
 class ErrorLinks : public QObject {
     Q_OBJECT
 
 public:
-    ErrorLinks(OutputPane* pane, SourceEditor* editor, SpokenNotice* notice, QObject* parent = nullptr);
+    ErrorLinks(OutputPane* pane, EditorBuffer* document, SpokenNotice* notice, QObject* parent = nullptr);
 
     // A run of the document at `document` begins: the marks of the last run go (the
     // lines of its output still lead to their places).
     void startRun(const std::string& document);
-    // The editor now holds the file at `path`: places in another file are no longer
-    // marked there, and their lines no longer lead into it.
-    void currentFileChanged(const std::string& path);
     // Looks for places in the whole lines the pane holds in [start, end).
     void scanLines(long start, long end);
     // The first place the run under way (or the last) named, as said: "Error at line 6:
@@ -48,11 +46,13 @@ private:
     };
     void arrive(long line, bool warning, const std::string& message);
 
+    // Whether the run's document is the one open.
+    bool runsDocumentIsOpen() const;
+
     OutputPane* pane_;
-    SourceEditor* editor_;
+    EditorBuffer* open_;
     SpokenNotice* notice_;
     std::string document_; // of the run
-    std::string current_;  // the editor's file
     std::vector<Link> links_;
     int runLinks_ = 0;
     std::size_t runStart_ = 0; // the run's first link in links_

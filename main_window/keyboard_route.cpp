@@ -1,28 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window from the keyboard alone: the menu bar, the three areas of the window,
-// the tool bar's buttons.
-#include "main_window/unit1.h"
+// The main window from the keyboard alone: the menu bar, the areas of the window, the
+// tool bar's buttons.
+#include "main_window/keyboard_route.h"
 
-#include "editor/console_input.h"
-#include "editor/output_pane.h"
-#include "editor/source_editor.h"
-#include "main_window/error_links.h"
 #include "toolkit/gui/menu_style.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QToolButton>
 
-void TForm1::connectKeyboardRoute()
+KeyboardRoute::KeyboardRoute(QMainWindow* window, Areas areas) : QObject(window), window_(window), areas_(std::move(areas))
 {
     // None of these keys is in the editor's key map: the editor leaves them to the window.
     const auto shortcut = [this](const QKeySequence& keys, auto action) {
-        auto* made = new QShortcut(keys, this);
+        auto* made = new QShortcut(keys, window_);
         made->setContext(Qt::WindowShortcut);
         connect(made, &QShortcut::activated, this, action);
     };
@@ -31,76 +27,71 @@ void TForm1::connectKeyboardRoute()
     // menu opened otherwise gives the keys back to the editor between two menus).
     shortcut(QKeySequence(Qt::Key_F10), [this] {
         QKeyEvent chord(QEvent::KeyPress, Qt::Key_F, Qt::AltModifier, QStringLiteral("f"));
-        QCoreApplication::sendEvent(menuBar(), &chord);
+        QCoreApplication::sendEvent(window_->menuBar(), &chord);
     });
     for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::Key_F6)})
         shortcut(keys, [this] { moveFocusArea(true); });
     for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
                                      QKeySequence(Qt::SHIFT | Qt::Key_F6)})
         shortcut(keys, [this] { moveFocusArea(false); });
-    // Run in the console, from anywhere in the window (as F5, also while its menu item is
-    // disabled: the command looks for itself); along the marked errors.
-    shortcut(QKeySequence(Qt::Key_F9), command([this] { RunInConsole(); }));
-    shortcut(QKeySequence(Qt::ALT | Qt::Key_Left), command([this] { GoBack(); }));
-    shortcut(QKeySequence(Qt::ALT | Qt::Key_Right), command([this] { GoForward(); }));
-    shortcut(QKeySequence(Qt::Key_F4), [this] { errorLinks_->goToNext(true); });
-    shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F4), [this] { errorLinks_->goToNext(false); });
-    Memo1->installEventFilter(this);
+    areas_.output->installEventFilter(this);
+    for (QToolButton* button : areas_.buttons)
+        button->installEventFilter(this);
 
     // The menus: the keys reach their disabled items too, and one Escape from a menu of
     // the bar goes back to where the keys were (not to the bar, which would need a second).
     auto* menuStyle = new MenusReachDisabledItems;
     menuStyle->setParent(this);
-    for (QMenu* menu : findChildren<QMenu*>())
+    for (QMenu* menu : window_->findChildren<QMenu*>())
         menu->setStyle(menuStyle);
-    for (QAction* action : menuBar()->actions())
+    for (QAction* action : window_->menuBar()->actions())
         if (action->menu())
             action->menu()->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && now != menuBar() && now->window() == this)
+        if (now && now != window_->menuBar() && now->window() == window_)
             lastControl_ = now;
     });
 }
 
-void TForm1::leaveMenuBar()
+void KeyboardRoute::leaveMenuBar()
 {
     // Escape given to the bar itself closes its open menu and gives the keys back to
     // where they were, at once: Escape in the menu would leave the bar highlighted and
     // holding the keys (a screen reader would name the bar's item), waiting for another.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(menuBar(), &escape);
+    QCoreApplication::sendEvent(window_->menuBar(), &escape);
     // The bar gives the keys back to the control it took them from. When it took them
     // from itself (keys that came in a burst put it in its keyboard mode twice), they go
     // to the control that had them last, or to the editor.
-    if (!focusWidget() || focusWidget() == menuBar())
-        (lastControl_ ? lastControl_.data() : static_cast<QWidget*>(SynMemo1))->setFocus(Qt::MenuBarFocusReason);
+    if (!window_->focusWidget() || window_->focusWidget() == window_->menuBar())
+        (lastControl_ ? lastControl_.data() : areas_.editor)->setFocus(Qt::MenuBarFocusReason);
 }
 
-void TForm1::moveFocusArea(bool forward)
+void KeyboardRoute::moveFocusArea(bool forward)
 {
     // Editor, output pane, the program's input line while a program runs in the console,
     // tool bar, and round again.
-    QList<QWidget*> areas{SynMemo1, Memo1};
-    if (consoleRow_->isVisible())
-        areas.append(consoleInput_);
-    areas.append(Panel1);
+    QList<QWidget*> areas{areas_.editor, areas_.output};
+    if (areas_.consoleInput->isVisible())
+        areas.append(areas_.consoleInput);
+    areas.append(areas_.toolBar);
     const auto count = static_cast<int>(areas.size());
+    QWidget* focus = window_->focusWidget();
     int area = 0;
     for (int i = 0; i < count; ++i)
-        if (areas[i] == focusWidget() || areas[i]->isAncestorOf(focusWidget()))
+        if (areas[i] == focus || areas[i]->isAncestorOf(focus))
             area = i;
     area = (area + (forward ? 1 : count - 1)) % count;
-    if (areas[area] == Panel1)
+    if (areas[area] == areas_.toolBar)
         focusToolBar(nullptr, 1);
     else
         areas[area]->setFocus(Qt::ShortcutFocusReason);
 }
 
-void TForm1::focusToolBar(QToolButton* from, int step)
+void KeyboardRoute::focusToolBar(QToolButton* from, int step)
 {
     // The next enabled button along from `from` (the first one when none), round the bar.
-    const QList<QToolButton*> buttons{speedNew,        speedOpen,    speedSave, speedCompile, speedRunApp,
-                                      speedRunConsole, speedOptions, speedExit};
+    const QList<QToolButton*>& buttons = areas_.buttons;
     const int count = static_cast<int>(buttons.size());
     int at = from ? static_cast<int>(buttons.indexOf(from)) : (step > 0 ? -1 : count);
     for (int tried = 0; tried < count; ++tried) {
@@ -112,25 +103,21 @@ void TForm1::focusToolBar(QToolButton* from, int step)
     }
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
+bool KeyboardRoute::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == static_cast<QObject*>(statusText_) && event->type() == QEvent::MouseButtonDblClick) {
-        command([this] { GoToLine(); })();
-        return true;
-    }
     if (event->type() != QEvent::KeyPress)
-        return QMainWindow::eventFilter(watched, event);
+        return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (qobject_cast<QMenu*>(watched) && plain && key->key() == Qt::Key_Escape) {
         leaveMenuBar();
         return true;
     }
-    if (watched == Memo1 && plain && key->key() == Qt::Key_Escape) {
-        SynMemo1->setFocus(Qt::ShortcutFocusReason);
+    if (watched == areas_.output && plain && key->key() == Qt::Key_Escape) {
+        areas_.editor->setFocus(Qt::ShortcutFocusReason);
         return true;
     }
-    if (auto* button = qobject_cast<QToolButton*>(watched); button && Panel1->isAncestorOf(button) && plain) {
+    if (auto* button = qobject_cast<QToolButton*>(watched); button && areas_.toolBar->isAncestorOf(button) && plain) {
         switch (key->key()) {
         case Qt::Key_Left:
             focusToolBar(button, -1);
@@ -143,11 +130,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             button->click();
             return true;
         case Qt::Key_Escape:
-            SynMemo1->setFocus(Qt::ShortcutFocusReason);
+            areas_.editor->setFocus(Qt::ShortcutFocusReason);
             return true;
         default:
             break;
         }
     }
-    return QMainWindow::eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "main_window/replace_dialog.h"
+#include "navigation/replace_dialog.h"
 
 #include "editor/text/text_replace.h"
 #include "toolkit/gui/spoken_notice.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "main_window/go_to_line_dialog.h"
+#include "navigation/go_to_line_dialog.h"
 
 #include "toolkit/gui/spoken_notice.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editor/console_input.h"
+#include "tool_runs/console_input.h"
 
 #include <QKeyEvent>
 

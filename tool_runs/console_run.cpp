@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "main_window/console_run.h"
+#include "tool_runs/console_run.h"
 
-#include "editor/console_input.h"
+#include "tool_runs/console_input.h"
 #include "editor/output_pane.h"
-#include "main_window/error_links.h"
+#include "tool_runs/error_links.h"
 #include "toolkit/gui/spoken_notice.h"
 #include "tools/console_process.h"
 

@@ -1,22 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Running a script with the interpreter and making an executable with the binder.
-#include "main_window/unit1_tool_runs.h"
+#include "tool_runs/tool_runs.h"
 
-#include "document/document.h"
-#include "editor/console_input.h"
+#include "document/editor_buffer.h"
 #include "editor/output_pane.h"
 #include "editor/source_editor.h"
-#include "main_window/console_run.h"
-#include "main_window/error_links.h"
-#include "toolkit/gui/spoken_notice.h"
+#include "tool_runs/console_panel.h"
+#include "tool_runs/console_run.h"
+#include "tool_runs/error_links.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/gui/command_guard.h"
 #include "toolkit/gui/message_boxes.h"
+#include "toolkit/gui/spoken_notice.h"
+#include "toolkit/gui/stop_box.h"
 #include "toolkit/native_string.h"
 #include "toolkit/working_directory.h"
+#include "tools/command_lines.h"
 #include "tools/tool_output.h"
+#include "tools/tool_process.h"
 
 #include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
 
 #include <algorithm>
 #include <chrono>
@@ -28,31 +32,52 @@ constexpr std::chrono::milliseconds StopBoxDelay{500};
 
 } // namespace
 
-void TForm1::RunScript()
+// An F5 or F7 run from its start until what it printed is in the output pane.
+struct ToolRuns::ToolRun {
+    std::unique_ptr<ToolProcess> process;
+    QString toolName;
+    long outputStart = 0;  // where its output goes in the output pane
+    QPointer<StopBox> box; // while the run takes longer than a moment
+};
+
+ToolRuns::ToolRuns(Parts parts, Tools tools, QObject* parent)
+    : QObject(parent), parts_(std::move(parts)), tools_(tools)
+{
+    errorLinks_ = new ErrorLinks(parts_.pane, parts_.document, parts_.notice, this);
+    connect(parts_.panel->stopButton(), &QPushButton::clicked, this, [this] { stopConsoleRun(); });
+}
+
+ToolRuns::~ToolRuns()
+{
+    consoleRun_.reset();
+    toolRun_.reset(); // stops a tool that still runs
+}
+
+void ToolRuns::runScript()
 {
     runScriptWith([this](const std::string& document) {
-        RunTool(State.InterpreterPath, scriptCommand(State.InterpreterPath, document), document);
+        runTool(tools_.interpreter, scriptCommand(tools_.interpreter, document), document);
     });
 }
 
-void TForm1::runScriptWith(std::function<void(const std::string& document)> run)
+void ToolRuns::runScriptWith(std::function<void(const std::string& document)> run)
 {
     if (!askToStopConsoleRun())
         return;
     // A modified document is saved first, and runs once it is: a failed write ends the
     // command there; so does keeping a file another program changed.
     const auto runSaved = [this, run] {
-        const std::string& document = document_->currentFile();
+        const std::string& document = parts_.document->currentFile();
         if (!isExistingFile(document))
             return;
-        if (State.InterpreterPath.empty()) {
-            showInformation(this, "No BASIC interpreter is chosen. Choose one in Options > TembraBASIC paths.");
+        if (tools_.interpreter.empty()) {
+            showInformation(parts_.window, "No BASIC interpreter is chosen. Choose one in Options > TembraBASIC paths.");
             return;
         }
         run(document);
     };
-    if (document_->isModified() && !document_->currentFile().empty()) {
-        saveUnderCurrentName([runSaved](bool saved) {
+    if (parts_.document->isModified() && !parts_.document->currentFile().empty()) {
+        parts_.saveDocument([runSaved](bool saved) {
             if (saved)
                 runSaved();
         });
@@ -61,23 +86,22 @@ void TForm1::runScriptWith(std::function<void(const std::string& document)> run)
     runSaved();
 }
 
-void TForm1::MakeExecutable()
+void ToolRuns::makeExecutable()
 {
     if (!askToStopConsoleRun())
         return;
     // The binder works on the file as last saved; nothing is saved here.
-    const std::string& document = document_->currentFile();
+    const std::string& document = parts_.document->currentFile();
     if (!isExistingFile(document))
         return;
-    if (State.BinderPath.empty()) {
-        showInformation(this, "No binder is chosen. Choose one in Options > TembraBASIC paths.");
+    if (tools_.binder.empty()) {
+        showInformation(parts_.window, "No binder is chosen. Choose one in Options > TembraBASIC paths.");
         return;
     }
-    RunTool(State.BinderPath, binderCommand(State.BinderPath, State.VexaBinderPath, document, executablePath(document)),
-            document);
+    runTool(tools_.binder, binderCommand(tools_.binder, tools_.vexaBinder, document, executablePath(document)), document);
 }
 
-void TForm1::RunTool(const std::string& toolPath, const ToolCommand& command, const std::string& document)
+void ToolRuns::runTool(const std::string& toolPath, const ToolCommand& command, const std::string& document)
 {
     if (toolRun_)
         return; // one run at a time; its Stop box keeps the window from asking for more
@@ -87,7 +111,7 @@ void TForm1::RunTool(const std::string& toolPath, const ToolCommand& command, co
     run->process = std::make_unique<ToolProcess>(command); // throws "Failed to execute ..." when it cannot start
     run->toolName = QFileInfo(pathToQt(toolPath)).fileName();
     errorLinks_->startRun(document);
-    run->outputStart = Memo1->length();
+    run->outputStart = parts_.pane->length();
     toolRun_ = std::move(run);
     if (toolRun_->process->waitForEnd(StopBoxDelay)) {
         finishToolRun();
@@ -97,7 +121,7 @@ void TForm1::RunTool(const std::string& toolPath, const ToolCommand& command, co
     // and takes no commands while it is up. The command goes on from the event loop
     // when the run ends; nothing waits here.
     ToolProcess* process = toolRun_->process.get();
-    toolRun_->box = new StopBox(this, toolRun_->toolName, [process] { process->stop(); });
+    toolRun_->box = new StopBox(parts_.window, toolRun_->toolName, [process] { process->stop(); });
     toolRun_->box->show();
     // From the collecting thread, or at once when it has ended already.
     process->notifyOnEnd([this, run = toolRun_.get()] {
@@ -105,13 +129,13 @@ void TForm1::RunTool(const std::string& toolPath, const ToolCommand& command, co
             this,
             [this, run] {
                 if (toolRun_.get() == run)
-                    runCommand(this, [this] { finishToolRun(); });
+                    runCommand(parts_.window, [this] { finishToolRun(); });
             },
             Qt::QueuedConnection);
     });
 }
 
-void TForm1::finishToolRun()
+void ToolRuns::finishToolRun()
 {
     if (!toolRun_)
         return;
@@ -121,11 +145,12 @@ void TForm1::finishToolRun()
         box->deleteLater();
     }
     ToolProcess& process = *run->process;
+    OutputPane* pane = parts_.pane;
 
     // The collected blocks go back to the system while they are converted.
-    State.LastToolOutput = toolOutputText(process.takeOutput());
-    if (!State.LastToolOutput.empty())
-        Memo1->appendBytes(State.LastToolOutput);
+    tools_.lastOutput = toolOutputText(process.takeOutput());
+    if (!tools_.lastOutput.empty())
+        pane->appendBytes(tools_.lastOutput);
     // After the output: what the tool said on its standard error, and how it ended
     // when that was no success, told apart from the output.
     std::string diagnostic = toolOutputText(process.takeErrors());
@@ -135,12 +160,12 @@ void TForm1::finishToolRun()
     if (!ending.empty())
         diagnostic += toolName.toStdString() + " " + ending + "\r\n";
     if (!diagnostic.empty())
-        Memo1->appendDiagnostic(diagnostic);
+        pane->appendDiagnostic(diagnostic);
     // Every line it printed ends with CR LF: the places it names lead to their lines.
-    errorLinks_->scanLines(run->outputStart, Memo1->length());
+    errorLinks_->scanLines(run->outputStart, pane->length());
 
     // Said beside the status line too, where a screen reader speaks it.
-    const auto outputLines = std::count(State.LastToolOutput.begin(), State.LastToolOutput.end(), '\n');
+    const auto outputLines = std::count(tools_.lastOutput.begin(), tools_.lastOutput.end(), '\n');
     QString notice = toolName + QStringLiteral(" ") + (ending.empty() ? QStringLiteral("ended") : QString::fromStdString(ending)) +
                      QStringLiteral(": %1 %2 of output").arg(outputLines).arg(outputLines == 1 ? "line" : "lines");
     if (errorLines > 0)
@@ -148,40 +173,62 @@ void TForm1::finishToolRun()
     // The first place it named, to be gone to with F4.
     if (const QString errors = errorLinks_->runSummary(); !errors.isEmpty())
         notice += QStringLiteral(". ") + errors;
-    notice_->say(notice);
+    parts_.notice->say(notice);
 }
 
-void TForm1::RunInConsole()
+void ToolRuns::runInConsole()
 {
     runScriptWith([this](const std::string& document) {
-        enterToolDirectory(State.InterpreterPath);
+        enterToolDirectory(tools_.interpreter);
         const QString name = QFileInfo(pathToQt(document)).fileName();
-        consoleRun_ = std::make_unique<ConsoleRun>(scriptCommand(State.InterpreterPath, document), name, document,
-                                                   ConsoleRun::Parts{Memo1, consoleRow_, consoleInput_, runState_,
-                                                                     notice_, errorLinks_},
+        consoleRun_ = std::make_unique<ConsoleRun>(scriptCommand(tools_.interpreter, document), name, document,
+                                                   ConsoleRun::Parts{parts_.pane, parts_.panel, parts_.panel->input(),
+                                                                     parts_.runState, parts_.notice, errorLinks_},
                                                    this);
         connect(consoleRun_.get(), &ConsoleRun::finished, this,
                 [this](bool inputHadFocus) { consoleRunFinished(inputHadFocus); });
     });
 }
 
-bool TForm1::askToStopConsoleRun()
+bool ToolRuns::askToStopConsoleRun()
 {
-    if (!consoleRun_ || !consoleRun_->isRunning())
+    if (!consoleRunning())
         return true;
-    if (!askYesNo(this, consoleRun_->name().toStdString() + " is still running. Stop it and start again?"))
+    if (!askYesNo(parts_.window, consoleRun_->name().toStdString() + " is still running. Stop it and start again?"))
         return false;
     // It may have ended by itself while the question was asked.
-    if (consoleRun_ && consoleRun_->isRunning())
-        consoleRun_->stop();
+    stopConsoleRun();
     return true;
 }
 
-void TForm1::consoleRunFinished(bool inputHadFocus)
+void ToolRuns::stopConsoleRun()
+{
+    if (consoleRun_)
+        consoleRun_->stop();
+}
+
+void ToolRuns::stopRuns()
+{
+    stopConsoleRun();
+    if (toolRun_)
+        toolRun_->process->stop();
+}
+
+bool ToolRuns::toolRunning() const
+{
+    return toolRun_ != nullptr;
+}
+
+bool ToolRuns::consoleRunning() const
+{
+    return consoleRun_ && consoleRun_->isRunning();
+}
+
+void ToolRuns::consoleRunFinished(bool inputHadFocus)
 {
     // Back to the editor from the input line, which went.
     if (inputHadFocus)
-        SynMemo1->setFocus(Qt::OtherFocusReason);
+        parts_.document->editor()->setFocus(Qt::OtherFocusReason);
     // Not while it tells of its end.
     if (ConsoleRun* ended = consoleRun_.release())
         ended->deleteLater();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "main_window/procedures_dialog.h"
+#include "navigation/procedures_dialog.h"
 
 #include "editor/source_editor.h"
 

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "document/editor_buffer.h"
+
+#include "colouring/keyword_list.h"
+#include "colouring/procedures.h"
+#include "document/document.h"
+#include "editor/basic_highlighter.h"
+#include "editor/source_editor.h"
+#include "editor/text/text_search.h"
+
+#include <algorithm>
+#include <optional>
+
+EditorBuffer::EditorBuffer(QWidget* editorParent, const KeywordList& keywords, QObject* parent)
+    : QObject(parent), keywords_(keywords)
+{
+    editor_ = new SourceEditor(editorParent);
+    editor_->setObjectName(QStringLiteral("SynMemo1"));
+    editor_->setAccessibleName(QStringLiteral("Source editor"));
+    new BasicHighlighter(editor_, keywords_);
+    document_ = new Document(editor_, this);
+    document_->setObjectName(QStringLiteral("document"));
+}
+
+EditorBuffer::~EditorBuffer()
+{
+    delete document_;
+}
+
+const std::string& EditorBuffer::currentFile() const
+{
+    return document_->currentFile();
+}
+
+bool EditorBuffer::isModified() const
+{
+    return document_->isModified();
+}
+
+bool EditorBuffer::isBusy() const
+{
+    return document_->isBusy();
+}
+
+long EditorBuffer::caretLine() const
+{
+    return editor_->caretLine();
+}
+
+long EditorBuffer::caretColumn() const
+{
+    return editor_->caretColumn();
+}
+
+long EditorBuffer::lines() const
+{
+    return editor_->lines();
+}
+
+void EditorBuffer::goToLine(long line, long column)
+{
+    editor_->goToLine(line, column);
+}
+
+QString EditorBuffer::placeOfLine(const QString& words, long line) const
+{
+    // The procedure the line is in, from the lines before it: a few thousand, a few
+    // megabytes at most, so that it is said at once in any document.
+    constexpr long LinesLookedAt = 5000;
+    constexpr long BytesLookedAt = 4 << 20;
+    const long end = editor_->lineEndPosition(line - 1);
+    long first = std::max(0L, line - 1 - LinesLookedAt);
+    if (end - editor_->lineStartPosition(first) > BytesLookedAt)
+        first = std::min(line - 1, editor_->lineOfPosition(end - BytesLookedAt) + 1);
+    ProcedureScan scan(keywords_);
+    scan.feed(editor_->textRange(editor_->lineStartPosition(first), end));
+    QString said = words + QStringLiteral(" %1").arg(line);
+    if (const std::optional<Procedure> procedure = scan.around())
+        said += QStringLiteral(", ") + QString::fromStdString(procedure->title());
+    return said;
+}
+
+std::string EditorBuffer::selectedTextForSearch() const
+{
+    return editor_->selectedTextForSearch();
+}
+
+bool EditorBuffer::findForward(const std::string& text)
+{
+    const auto from = static_cast<std::size_t>(editor_->caretPosition());
+    const auto match = findIgnoringCase(editor_->textView(), from, text);
+    if (match)
+        editor_->selectMatch(static_cast<long>(match->first), static_cast<long>(match->second));
+    return match.has_value();
+}
+
+bool EditorBuffer::goBack()
+{
+    return editor_->goBack();
+}
+
+bool EditorBuffer::goForward()
+{
+    return editor_->goForward();
+}
