@@ -77,7 +77,11 @@ void RunMark::endMarkedProcesses() const
 
 void endProcessesMarked(const std::string& mark)
 {
-    for (int round = 0; round < 10; ++round) {
+    // A process in the middle of starting a program shows no environment for a moment:
+    // the search ends only after a few rounds in a row, a moment apart, found none.
+    constexpr int QuietRounds = 3;
+    int quiet = 0;
+    for (int round = 0; round < 100 && quiet < QuietRounds; ++round) {
         DIR* processes = ::opendir("/proc");
         if (!processes)
             return;
@@ -91,10 +95,14 @@ void endProcessesMarked(const std::string& mark)
                 marked.push_back(static_cast<pid_t>(number));
         }
         ::closedir(processes);
-        if (marked.empty())
-            return;
         for (const pid_t process : marked)
             ::kill(process, SIGKILL);
+        if (!marked.empty()) {
+            quiet = 0;
+            continue;
+        }
+        if (++quiet < QuietRounds)
+            ::usleep(2000);
     }
 }
 
