@@ -160,3 +160,13 @@ bool KeywordList::contains(std::string_view upperWord) const
                containsPacked(packWord(upperWord.data(), upperWord.size()));
     return contains(upperWord, hashWord(upperWord.data(), upperWord.size()));
 }
+
+KeywordList KeywordList::combined(const KeywordList& list, const std::vector<std::string>& more)
+{
+    std::string bytes;
+    for (const std::string& entry : list.entries_)
+        bytes.append(entry).append("\n");
+    for (const std::string& word : more)
+        bytes.append(word).append("\n");
+    return fromFileBytes(bytes);
+}

@@ -17,6 +17,8 @@ public:
     // Builds the list from the bytes of a keyword file: one entry per line, line ends
     // CR LF, LF or CR (LF CR is two line ends), nothing trimmed, nothing converted.
     static KeywordList fromFileBytes(std::string_view bytes);
+    // A list of these entries and more words besides (the words of an interpreter).
+    static KeywordList combined(const KeywordList& list, const std::vector<std::string>& more);
 
     // A cheap hash of an upper-cased word (never empty): its length and three of its
     // bytes. Collisions are settled by comparing the bytes.

@@ -2,6 +2,7 @@
 #include "document/editor_buffer.h"
 
 #include "colouring/keyword_list.h"
+#include "colouring/line_numbers.h"
 #include "colouring/procedures.h"
 #include "document/document.h"
 #include "editor/basic_highlighter.h"
@@ -17,7 +18,7 @@ EditorBuffer::EditorBuffer(QWidget* editorParent, const KeywordList& keywords, Q
     editor_ = new SourceEditor(editorParent);
     editor_->setObjectName(QStringLiteral("SynMemo1"));
     editor_->setAccessibleName(QStringLiteral("Source editor"));
-    new BasicHighlighter(editor_, keywords_);
+    highlighter_ = new BasicHighlighter(editor_, keywords_);
     document_ = new Document(editor_, this);
     document_->setObjectName(QStringLiteral("document"));
 }
@@ -102,4 +103,44 @@ bool EditorBuffer::goBack()
 bool EditorBuffer::goForward()
 {
     return editor_->goForward();
+}
+
+std::optional<long> EditorBuffer::lineNumbered(long number) const
+{
+    return LineNumbers(editor_->textView()).lineOf(number);
+}
+
+bool EditorBuffer::isNumberedProgram() const
+{
+    // The first lines tell: a numbered program numbers them all.
+    const long lines = std::min<long>(editor_->lines(), 50);
+    return LineNumbers(editor_->textRange(0, editor_->lineEndPosition(lines - 1))).numbersMost();
+}
+
+std::string EditorBuffer::wordAtCaret() const
+{
+    const auto isWord = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    const long line = editor_->caretLine() - 1;
+    const long start = editor_->lineStartPosition(line);
+    const std::string_view text = editor_->textRange(start, editor_->lineEndPosition(line));
+    auto at = static_cast<std::size_t>(std::min<long>(editor_->caretPosition() - start, static_cast<long>(text.size())));
+    // In the word, or just after it.
+    if ((at == text.size() || !isWord(text[at])) && at > 0 && isWord(text[at - 1]))
+        --at;
+    if (at >= text.size() || !isWord(text[at]))
+        return {};
+    std::size_t first = at;
+    while (first > 0 && isWord(text[first - 1]))
+        --first;
+    std::size_t end = at;
+    while (end < text.size() && isWord(text[end]))
+        ++end;
+    return std::string(text.substr(first, end - first));
+}
+
+void EditorBuffer::recolour()
+{
+    highlighter_->recolour();
 }

@@ -4,8 +4,10 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
 #include <string>
 
+class BasicHighlighter;
 class Document;
 class KeywordList;
 class QWidget;
@@ -57,8 +59,20 @@ public:
     bool goBack();
     bool goForward();
 
+    // The line of the file (from 1) that starts with a BASIC line number ("90 PRINT");
+    // nothing when no line does.
+    std::optional<long> lineNumbered(long number) const;
+    // Whether it is a numbered program: most of its first lines that hold something
+    // start with a BASIC line number.
+    bool isNumberedProgram() const;
+    // The word the caret is in or just after (letters, digits and _; empty when none).
+    std::string wordAtCaret() const;
+    // Colours the text again: the keyword list changed.
+    void recolour();
+
 private:
     const KeywordList& keywords_;
     SourceEditor* editor_;
+    BasicHighlighter* highlighter_;
     Document* document_;
 };

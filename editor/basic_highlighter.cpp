@@ -52,6 +52,13 @@ void BasicHighlighter::styleNeeded(long position)
     styleLines(start, position);
 }
 
+void BasicHighlighter::recolour()
+{
+    pending_.clear();
+    editor_->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, 0UL, 0L);
+    editor_->viewport()->update();
+}
+
 void BasicHighlighter::addPending(long start, long end)
 {
     pending_.push_back({start, end});

@@ -24,6 +24,9 @@ public:
 
     // Styles whole lines from the one holding `start` to the one holding `end`.
     void styleLines(long start, long end);
+    // Colours the whole text again (the keyword list changed): the lines on screen now,
+    // the others as they are shown.
+    void recolour();
 
     // Byte ranges not styled yet although Scintilla counts them as styled.
     const std::vector<std::pair<long, long>>& pending() const { return pending_; }

@@ -17,6 +17,8 @@ public:
 
     // Adds bytes at the end and shows the start of what was added.
     void appendBytes(std::string_view bytes);
+    // Shows the end (what comes next follows it).
+    void showEnd() { followEnd(); }
     // The same for what a tool says about its run (its standard error, how it ended):
     // drawn in a colour of the pane's own, told apart from the output, readable on
     // light and dark themes.

@@ -29,4 +29,8 @@ struct EditorState {
 struct StartupEnvironment {
     std::string programPath;
     std::vector<std::string> arguments;
+    // Whether the BASIC interpreters the editor knows (yabasic, bwbasic) are looked for on
+    // the search path when no vornicbasic is found (a test of the editor without an
+    // interpreter says no).
+    bool findKnownInterpreters = true;
 };

@@ -6,6 +6,7 @@
 #include "document/editor_buffer.h"
 #include "editor/output_pane.h"
 #include "editor/source_editor.h"
+#include "help/keyword_help.h"
 #include "main_window/busy_work.h"
 #include "main_window/keyboard_route.h"
 #include "main_window/menu_shortcuts.h"
@@ -97,7 +98,7 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
 
     createToolBar();
     column->addWidget(Panel1);
-    open_ = new EditorBuffer(client, Keywords, this);
+    open_ = new EditorBuffer(client, colouredWords_, this);
     column->addWidget(open_->editor(), 1);
     Memo1 = new OutputPane(client);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -111,10 +112,12 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     createStatusLine();
 
     toolRuns_ = new ToolRuns(ToolRuns::Parts{this, open_, Memo1, consolePanel_, notice_, runState_,
-                                             [this](std::function<void(bool)> then) { saveUnderCurrentName(std::move(then)); }},
+                                             [this](std::function<void(bool)> then) { saveUnderCurrentName(std::move(then)); },
+                                             [this](std::function<void(bool)> then) { chooseNameAndSave(std::move(then)); }},
                              ToolRuns::Tools{State.InterpreterPath, State.BinderPath, State.VexaBinderPath, State.LastToolOutput},
                              this);
     navigation_ = new Navigation(this, open_, notice_, State.LastSearchText, Keywords, this);
+    keywordHelp_ = new KeywordHelp(this);
 
     createMenus();
     connectCommands();
@@ -259,6 +262,7 @@ void TForm1::createMenus()
         {Options, "menuOptions", QStringLiteral("TembraBASIC &paths"), "options", {}, &TForm1::menuOptionsClick, "speedOptions"},
         {Options, "menuFont", QStringLiteral("IDE &font"), "font", {}, &TForm1::menuFontClick},
         {Options, "menuColor", QStringLiteral("&Color options"), "colors", {}, &TForm1::menuColorClick},
+        {MenuItem3, "menuKeywords", QStringLiteral("&BASIC keywords"), "search", QKeySequence(Qt::Key_F1), &TForm1::ShowKeywordHelp},
         {MenuItem3, "menuAbout", QStringLiteral("&About"), "about", {}, &TForm1::menuAboutClick},
     };
     for (const Command& each : commands) {

@@ -16,6 +16,7 @@
 
 class BusyWork;
 class ConsolePanel;
+class KeywordHelp;
 class Navigation;
 class EditorBuffer;
 class OutputPane;
@@ -105,6 +106,9 @@ private:
     void loadStartupColours();
     // Typed work cannot be kept for recovery: said once, beside the status line.
     void reportJournalProblem(const std::string& reason);
+    // The interpreter chosen changed (or was found): its words are coloured besides
+    // those of keywords.txt, and its manual explains them.
+    void interpreterChanged();
 
     // The status line.
     void UpdateStatusLine();
@@ -120,6 +124,8 @@ private:
     void menuColorClick();
     void menuFontClick();
     void menuAboutClick();
+    // F1: the keyword under the caret explained.
+    void ShowKeywordHelp();
     void FormCloseQuery(bool& canClose);
 
     // Document commands.
@@ -166,6 +172,8 @@ private:
 
     EditorState State;
     KeywordList Keywords;
+    // What the editor colours as keywords: keywords.txt's, and the interpreter's words.
+    KeywordList colouredWords_;
     StartupEnvironment environment_;
     std::string programDirectory_; // where keywords.txt, color.conf and the tools are
 
@@ -174,6 +182,7 @@ private:
     ToolRuns* toolRuns_ = nullptr;
     Navigation* navigation_ = nullptr;
     BusyWork* busyWork_ = nullptr;
+    KeywordHelp* keywordHelp_ = nullptr;
 
     // What the handlers reach.
     QFrame* Panel1 = nullptr; // the tool bar
@@ -196,6 +205,7 @@ private:
     OnFirstUse<QFontDialog> FontDialog1{[this] { return makeFontDialog(); }};
 
     bool journalProblemShown_ = false; // reported once a run
+    std::string foundInterpreter_;     // found on the search path at start, said once
     QDialog* form2_ = nullptr;
     QDialog* form3_ = nullptr;
     QDialog* form4_ = nullptr;

@@ -6,6 +6,7 @@
 #include "document/document.h"
 #include "document/editor_buffer.h"
 #include "editor/source_editor.h"
+#include "help/keyword_help.h"
 #include "main_window/status_line.h"
 #include "main_window/window_command.h"
 #include "navigation/navigation.h"
@@ -120,6 +121,8 @@ void TForm1::UpdateStatusLine()
 
 void TForm1::currentFileChanged()
 {
+    // What was said of the document open before is no longer true.
+    notice_->hide();
     UpdateStatusLine();
     EnableToolCommands();
 }
@@ -170,6 +173,11 @@ void TForm1::menuFontClick()
     open_->editor()->setEditorFont(lastChosenFont_);
     // The editor's text keeps the scheme's colour, whatever the dialog offered.
     open_->editor()->setTextColourValue(State.ColorScheme.TextColor);
+}
+
+void TForm1::ShowKeywordHelp()
+{
+    keywordHelp_->showWord(open_->wordAtCaret());
 }
 
 void TForm1::menuAboutClick()

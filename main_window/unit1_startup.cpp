@@ -3,11 +3,13 @@
 #include "main_window/unit1.h"
 
 #include "colouring/colour_file.h"
+#include "colouring/keyword_reference.h"
 #include "document/document.h"
 #include "document/editor_buffer.h"
 #include "document/recovered_work_offer.h"
 #include "editor/output_pane.h"
 #include "editor/source_editor.h"
+#include "help/keyword_help.h"
 #include "main_window/resource_strings.h"
 #include "toolkit/application_names.h"
 #include "toolkit/displayable_text.h"
@@ -17,6 +19,9 @@
 #include "toolkit/gui/command_guard.h"
 #include "toolkit/gui/message_boxes.h"
 #include "toolkit/working_directory.h"
+#include "tool_runs/tool_runs.h"
+#include "toolkit/gui/spoken_notice.h"
+#include "tools/interpreters.h"
 #include "tools/tool_files.h"
 
 #include <QLabel>
@@ -56,6 +61,14 @@ void TForm1::FormCreate()
         showInformation(this, "Keywords.txt not found!");
 
     DiscoverTools();
+    // The editor's own short reference of the keywords, for F1.
+    if (const std::string reference = programDirectory_ + "keyword_reference.txt"; isExistingFile(reference)) {
+        try {
+            keywordHelp_->setReference(KeywordReference::fromFileBytes(readFileBytes(reference)));
+        } catch (const Failure&) {
+            // F1 then says that it knows nothing of a word.
+        }
+    }
 
     State.ConfigDir = configDirectory(ApplicationTitle);
     const std::string lastDocument = ReadLastDocumentFile();
@@ -77,6 +90,11 @@ void TForm1::FormCreate()
     EnableToolCommands();
 
     loadStartupColours();
+
+    // Said once, beside the status line: which interpreter F5 will use.
+    if (!foundInterpreter_.empty())
+        notice_->say(QStringLiteral("F5 runs programs with %1, found on the search path.")
+                         .arg(QString::fromStdString(displayableText(foundInterpreter_))));
 }
 
 void TForm1::loadStartupColours()
@@ -162,6 +180,31 @@ void TForm1::DiscoverTools()
         tool.path = path;
         tool.found = true;
     }
+    // No vornicbasic: the BASIC interpreters Debian packages that run a script given to
+    // them, found on the search path, the first in the editor's order.
+    if (State.InterpreterPath.empty() && searchPath && environment_.findKnownInterpreters)
+        for (const KnownInterpreter& known : knownInterpreters()) {
+            const std::string path = findToolOnPath(known.name, searchPath);
+            if (path.empty())
+                continue;
+            State.InterpreterPath = path;
+            State.InterpreterFound = true;
+            foundInterpreter_ = path;
+            break;
+        }
+    interpreterChanged();
+}
+
+void TForm1::interpreterChanged()
+{
+    const KnownInterpreter* known = recognisedInterpreter(State.InterpreterPath);
+    InterpreterWords words;
+    if (known)
+        words = interpreterWords(*known, programDirectory_);
+    colouredWords_ = KeywordList::combined(Keywords, words.keywords);
+    open_->recolour();
+    keywordHelp_->setManual(known ? QString::fromUtf8(known->name.data(), static_cast<qsizetype>(known->name.size())) : QString(),
+                            std::move(words.manual), std::move(words.sections));
 }
 
 void TForm1::EnableToolCommands()
@@ -173,7 +216,8 @@ void TForm1::EnableToolCommands()
 bool TForm1::enableToolCommandByRule(ToolCommandKind command)
 {
     const bool named = !open_->document()->currentFile().empty() && !State.InterpreterPath.empty();
-    const bool allowed = command == ToolCommandKind::Run ? named : named && !State.BinderPath.empty();
+    // Make needs a binder, or an interpreter that binds scripts itself (yabasic).
+    const bool allowed = command == ToolCommandKind::Run ? named : named && toolRuns_->canMakeExecutable();
     if (allowed)
         setToolCommandEnabled(command, true);
     return allowed;
@@ -184,6 +228,7 @@ void TForm1::setToolPath(Tool tool, const std::string& path)
     switch (tool) {
     case Tool::Interpreter:
         State.InterpreterPath = path;
+        interpreterChanged();
         break;
     case Tool::Binder:
         State.BinderPath = path;

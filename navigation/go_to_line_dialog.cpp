@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,13 +35,29 @@ GoToLineDialog::GoToLineDialog(QWidget* parent) : QDialog(parent)
     message_ = new SpokenNotice(this);
     message_->setObjectName(QStringLiteral("goToLineMessage"));
     message_->setWordWrap(true);
+    numberedChoice_ = new QRadioButton(QStringLiteral("The line &numbered so (as GOTO names it)"), this);
+    numberedChoice_->setObjectName(QStringLiteral("goToNumberedLine"));
+    fileChoice_ = new QRadioButton(QStringLiteral("The line &counted from the top of the file"), this);
+    fileChoice_->setObjectName(QStringLiteral("goToFileLine"));
+    numberedChoice_->hide();
+    fileChoice_->hide();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     column->addWidget(prompt_);
     column->addWidget(field_);
+    column->addWidget(numberedChoice_);
+    column->addWidget(fileChoice_);
     column->addWidget(message_);
     column->addWidget(buttons);
+}
+
+void GoToLineDialog::offerLineNumbers(std::function<std::optional<long>(long)> lineOf)
+{
+    lineOf_ = std::move(lineOf);
+    numberedChoice_->show();
+    fileChoice_->show();
+    numberedChoice_->setChecked(true);
 }
 
 std::optional<std::pair<long, long>> GoToLineDialog::ask(long currentLine, long lastLine)
@@ -63,9 +80,14 @@ void GoToLineDialog::accept()
     const std::optional<long> line = parts.size() <= 2 ? positiveNumber(parts.value(0)) : std::nullopt;
     const std::optional<long> column = parts.size() == 2 ? positiveNumber(parts.value(1)) : std::optional<long>(1);
     QString problem;
+    std::optional<long> fileLine = line;
+    if (line && lineOf_ && numberedChoice_->isChecked())
+        fileLine = lineOf_(*line);
     if (!line || !column)
         problem = QStringLiteral("Type a line number, or a line and a column such as 120:8.");
-    else if (*line > lastLine_)
+    else if (!fileLine)
+        problem = QStringLiteral("No line of the program is numbered %1.").arg(*line);
+    else if (*fileLine > lastLine_)
         problem = QStringLiteral("There is no line %1: the document has %2 lines.").arg(*line).arg(lastLine_);
     if (!problem.isEmpty()) {
         message_->say(problem);
@@ -73,6 +95,6 @@ void GoToLineDialog::accept()
         field_->setFocus();
         return;
     }
-    chosen_ = {*line, *column};
+    chosen_ = {*fileLine, *column};
     QDialog::accept();
 }

@@ -56,6 +56,8 @@ void Navigation::replace()
 void Navigation::goToLine()
 {
     GoToLineDialog dialog(window_);
+    if (document_->isNumberedProgram())
+        dialog.offerLineNumbers([this](long number) { return document_->lineNumbered(number); });
     const auto chosen = dialog.ask(document_->caretLine(), document_->lines());
     document_->editor()->setFocus();
     if (!chosen)

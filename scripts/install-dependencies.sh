@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqscintilla2-qt6-dev libpcre2-dev libxkbcommon-dev libxkbcommon-x11-dev
     fonts-liberation
-    xvfb xdotool yabasic python3
+    xvfb xdotool yabasic bwbasic python3
     dbus at-spi2-core python3-pyatspi x11-xserver-utils x11-utils x11-xkb-utils
     orca speech-dispatcher
     desktop-file-utils appstream

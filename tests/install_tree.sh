@@ -20,6 +20,9 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1
 program="$root/usr/lib/tembrabasic-editor/tembrabasic-editor"
 [ -x "$program" ] || fail "no program in lib/tembrabasic-editor"
 [ -f "$root/usr/lib/tembrabasic-editor/keywords.txt" ] || fail "no keywords.txt beside the program"
+for data in keyword_reference.txt bwbasic_keywords.txt; do
+    [ -s "$root/usr/lib/tembrabasic-editor/$data" ] || fail "no $data beside the program"
+done
 [ -x "$root/usr/lib/tembrabasic-editor/tembrabasic-run-guard" ] || fail "no run guard beside the program"
 link="$root/usr/bin/tembrabasic-editor"
 [ -L "$link" ] || fail "bin/tembrabasic-editor is not a link"

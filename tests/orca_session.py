@@ -171,7 +171,7 @@ step("the window focused", lambda: (xdotool("mousemove", "--window", window, "30
 
 # Alt and a letter open their menu every time, the first chord after start among them,
 # and one Escape goes back to the editor; nothing goes into the text (checked at the end).
-menus = [("f", "New."), ("e", "Cut."), ("p", "Make Executable   F7 grayed."), ("o", "TembraBASIC paths."), ("h", "About.")]
+menus = [("f", "New."), ("e", "Cut."), ("p", "Make Executable   F7 grayed."), ("o", "TembraBASIC paths."), ("h", "BASIC keywords.")]
 for _ in range(2):
     for letter, first in menus:
         step("Alt+%s: its menu" % letter.upper(), key("alt+" + letter), lambda s, first=first: s[-1:] == [first])
@@ -192,7 +192,7 @@ step("Insert+KP_Enter twice: the status bar",
 # Along the menu bar: each menu's first item is heard, never the editor in between.
 step("F10: the File menu", key("F10"), lambda s: s[-1:] == ["New."])
 for move, item in [("Right", "Cut."), ("Right", "Make Executable   F7 grayed."), ("Right", "TembraBASIC paths."),
-                   ("Right", "About."), ("Left", "TembraBASIC paths."), ("Left", "Make Executable   F7 grayed."),
+                   ("Right", "BASIC keywords."), ("Left", "TembraBASIC paths."), ("Left", "Make Executable   F7 grayed."),
                    ("Left", "Cut."), ("Left", "New.")]:
     step("%s: the next menu" % move, key(move),
          lambda s, item=item: s[-1:] == [item] and not any("Source editor" in line for line in s))

@@ -94,11 +94,12 @@ private slots:
                      .match(text)
                      .hasMatch(),
                  qPrintable(text));
-        // The answer once, marked as input; the end in the diagnostic colour.
+        // The answer once, marked as input; a success ends in the output's colour, not as
+        // an error.
         const long answer = static_cast<long>(text.indexOf(QStringLiteral("Bob")));
         QVERIFY(pane()->isInputAt(answer) && pane()->isInputAt(answer + 2));
         QVERIFY(!pane()->isInputAt(answer - 2));
-        QVERIFY(pane()->isDiagnosticAt(static_cast<long>(text.indexOf(QStringLiteral("exit code")))));
+        QVERIFY(!pane()->isDiagnosticAt(static_cast<long>(text.indexOf(QStringLiteral("exit code")))));
         QVERIFY(notice().startsWith(QStringLiteral("talk.bas ended: exit code 0 after ")));
         QCOMPARE(QApplication::focusWidget(), editor());
 
@@ -218,6 +219,10 @@ private slots:
         QVERIFY2(output().contains(QRegularExpression(ending + QStringLiteral(".* after \\d+\\.\\d s\\r\\n"),
                                                       QRegularExpression::DotMatchesEverythingOption)),
                  qPrintable(output()));
+        // A run that did not end well ends told apart, in the diagnostic colour.
+        if (how != QLatin1String("F5"))
+            QVERIFY(pane()->isDiagnosticAt(
+                static_cast<long>(output().lastIndexOf(QRegularExpression(QStringLiteral("(stopped|exit code \\d+) after"))))));
     }
 
     // An error on line 6: its line of output leads there (double click, Enter, F4), and

@@ -3,6 +3,8 @@
 #include "app/command_line.h"
 #include "colouring/colour_names.h"
 #include "colouring/keyword_list.h"
+#include "colouring/keyword_reference.h"
+#include "colouring/line_numbers.h"
 #include "editor/text/line_marks.h"
 #include "editor/text/text_replace.h"
 #include "editor/text/text_rules.h"
@@ -14,6 +16,7 @@
 #include "toolkit/folders.h"
 #include "toolkit/window_placement.h"
 #include "tools/error_places.h"
+#include "tools/interpreters.h"
 #include "tools/terminal_text.h"
 #include "tools/tool_files.h"
 
@@ -121,6 +124,110 @@ private slots:
         QCOMPARE(readFileBytes(path), std::string("new bytes"));
         QVERIFY(fileIdentity(path) == written);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), alone);
+    }
+
+    // What the editor knows of each interpreter, by its program's name: a table of
+    // cases. Others are taken as any interpreter is.
+    void knownInterpreters_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("known"); // empty: none
+        QTest::addColumn<bool>("numbered");
+        QTest::addColumn<QString>("ownPrompt");
+        QTest::addColumn<bool>("binds");
+        QTest::addColumn<bool>("manual");
+        QTest::newRow("yabasic") << "/usr/bin/yabasic" << "yabasic" << false << "" << true << true;
+        QTest::newRow("bwbasic") << "/usr/bin/bwbasic" << "bwbasic" << true << "bwBASIC: " << false << false;
+        QTest::newRow("a name alone") << "bwbasic" << "bwbasic" << true << "bwBASIC: " << false << false;
+        QTest::newRow("vornicbasic") << "/opt/v/vornicbasic" << "" << false << "" << false << false;
+        QTest::newRow("a name that only starts so") << "/usr/bin/yabasic2" << "" << false << "" << false << false;
+        QTest::newRow("a folder of that name") << "/usr/bin/yabasic/" << "" << false << "" << false << false;
+    }
+    void knownInterpreters()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, known);
+        QFETCH(bool, numbered);
+        QFETCH(QString, ownPrompt);
+        QFETCH(bool, binds);
+        QFETCH(bool, manual);
+        const KnownInterpreter* found = recognisedInterpreter(path.toStdString());
+        QCOMPARE(found != nullptr, !known.isEmpty());
+        if (!found)
+            return;
+        QCOMPARE(QString::fromUtf8(found->name.data(), static_cast<qsizetype>(found->name.size())), known);
+        QCOMPARE(found->lines == KnownInterpreter::Lines::Numbered, numbered);
+        QCOMPARE(QString::fromUtf8(found->ownPrompt.data(), static_cast<qsizetype>(found->ownPrompt.size())), ownPrompt);
+        QCOMPARE(found->binds, binds);
+        QCOMPARE(!found->manual.empty(), manual);
+        // Looked for in this order: yabasic first.
+        QCOMPARE(std::string(::knownInterpreters().front().name), std::string("yabasic"));
+    }
+
+    // A manual's keywords are the words its reference sections are named by, each with
+    // its section; an index's anchor and signs give none.
+    void manualKeywordsAndSections()
+    {
+        const std::string html =
+            "<a id=\"ref_r\"></a><h2>R</h2>"
+            "<div class=\"refentry\"><a id=\"ref_repeat\"></a><h2>Name</h2><p>repeat &#8212; start a loop</p>"
+            "<a href=\"#ref_until\">until</a></div>"
+            "<div class=\"refentry\"><a id=\"ref_until\"></a><h2>Name</h2><p>until &#8212; end it</p></div>"
+            "<div class=\"refentry\"><a id=\"ref_eval2\"></a><h2>Name</h2><p>eval$() &#8212; a string</p></div>"
+            "<div class=\"refentry\"><a id=\"ref_frn\"></a><h2>Name</h2><p>frnbf_ and frnfn_ &#8212; short</p></div>"
+            "<div class=\"refentry\"><a id=\"ref_lt\"></a><h2>Name</h2><p>&lt; &#8212; less than</p></div>"
+            "<div class=\"refentry\"><a id=\"ref_colour\"></a><h2>Name</h2><p>print colour &#8212; see color</p></div>"
+            "<div class=\"refentry\"><a id=\"ref_x\"></a><p>no name here</p></div>";
+        const std::map<std::string, std::string> words = manualKeywords(html);
+        const std::map<std::string, std::string> expected{{"REPEAT", "ref_repeat"}, {"UNTIL", "ref_until"},
+                                                         {"EVAL", "ref_eval2"},     {"FRNBF_", "ref_frn"},
+                                                         {"FRNFN_", "ref_frn"},     {"PRINT", "ref_colour"},
+                                                         {"COLOUR", "ref_colour"}};
+        QCOMPARE(words, expected);
+        const std::string_view section = manualSection(html, "ref_repeat");
+        QVERIFY(section.starts_with("<div class=\"refentry\"><a id=\"ref_repeat\">"));
+        QVERIFY(section.ends_with("</a></div>"));
+        QVERIFY(section.find("ref_until\"></a>") == std::string_view::npos);
+        QVERIFY(manualSection(html, "ref_nothing").empty());
+    }
+
+    // BASIC line numbers: the line that starts with one carries it; a numbered program
+    // numbers most of its lines.
+    void lineNumbers()
+    {
+        const LineNumbers numbers("10 PRINT\r\n  20 GOTO 10\n\n30\r40REM\n10 again\n' 50\n3.5\n");
+        QCOMPARE(numbers.lineOf(10), std::optional<long>(1));
+        QCOMPARE(numbers.lineOf(20), std::optional<long>(2));
+        QCOMPARE(numbers.lineOf(30), std::optional<long>(4));
+        QCOMPARE(numbers.lineOf(40), std::optional<long>(5));
+        QCOMPARE(numbers.lineOf(50), std::optional<long>());
+        QCOMPARE(numbers.lineOf(3), std::optional<long>(8));
+        QVERIFY(numbers.numbersMost());
+        QVERIFY(!LineNumbers("print 1\nprint 2\n100 print 3\n").numbersMost());
+        QVERIFY(!LineNumbers("").any());
+    }
+
+    // The editor's own reference, and the keywords coloured with an interpreter's words.
+    void keywordReferenceAndCombinedWords()
+    {
+        const KeywordReference reference = KeywordReference::fromFileBytes(
+            "# a comment\nLEFT\tLEFT$(text$, n)\tThe first n characters.\r\nbroken line\nSWAP\tSWAP a, b\tExchanges two values.");
+        QCOMPARE(reference.size(), std::size_t(2));
+        QVERIFY(reference.find("left$") && reference.find("left$")->syntax == "LEFT$(text$, n)");
+        QVERIFY(reference.find("Swap") && reference.find("Swap")->sentence == "Exchanges two values.");
+        QVERIFY(!reference.find("broken"));
+        // Every word of the shipped keywords.txt has an entry.
+        const KeywordReference shipped =
+            KeywordReference::fromFileBytes(readFileBytes(TEMBRA_SOURCE_DIR "/resources/keyword_reference.txt"));
+        const KeywordList keywords = KeywordList::fromFileBytes(readFileBytes(TEMBRA_SOURCE_DIR "/resources/keywords.txt"));
+        for (const std::string& word : keywords.entries())
+            QVERIFY2(shipped.find(word), word.c_str());
+
+        const KeywordList list = KeywordList::fromFileBytes("PRINT\nGOTO\n");
+        const KeywordList combined = KeywordList::combined(list, {"REPEAT", "print"});
+        QVERIFY(combined.contains("PRINT") && combined.contains("GOTO") && combined.contains("REPEAT"));
+        QVERIFY(!list.contains("REPEAT"));
+        QCOMPARE(combined.entries().size(), std::size_t(3));
     }
 
     // A commit that must not replace a file another program changed looks at the old file
@@ -292,6 +399,7 @@ private slots:
         row("another file (N)", "lib.bas(2) error in line 2", 0);
         row("no file: error in line", "Syntax error in line 10", 10, false, "Syntax error in line 10");
         row("no file: ERROR at Line", "ERROR at Line 5", 5, false, "ERROR at Line 5");
+        row("bwbasic: ERROR in line N: message", "ERROR in line 90: Divide by 0.", 90, false, "Divide by 0.");
         row("no file: warning", "Warning: line 8 is never reached", 8, true, "Warning: line 8 is never reached");
         row("no file: Line N:", "Line 12: Type mismatch", 12, false, "Line 12: Type mismatch");
         row("a program's own words", "line 12 of my poem", 0);

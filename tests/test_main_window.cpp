@@ -115,7 +115,7 @@ private slots:
             {"MenuItem1", "&Project", {"menuCompile|&Make Executable   F7||0", "menuRunApp|&Execute Script       F5||0",
                                         "menuRunConsole|Run in &Console      F9||0"}},
             {"Options", "&Options", {"menuOptions|TembraBASIC &paths||1", "menuFont|IDE &font||1", "menuColor|&Color options||1"}},
-            {"MenuItem3", "&Help", {"menuAbout|&About||1"}},
+            {"MenuItem3", "&Help", {"menuKeywords|&BASIC keywords|F1|1", "menuAbout|&About||1"}},
         };
         const QList<QAction*> bar = form().menuBar()->actions();
         QCOMPARE(bar.size(), 5);

@@ -55,12 +55,12 @@ long cutPoint(const OutputPane* pane, long position)
 } // namespace
 
 ConsoleRun::ConsoleRun(const ToolCommand& command, const QString& name, const std::string& document, Parts parts,
-                       QObject* parent)
-    : QObject(parent), parts_(parts), name_(name)
+                       Interpreter interpreter, QObject* parent)
+    : QObject(parent), parts_(parts), name_(name), interpreter_(std::move(interpreter))
 {
     process_ = std::make_unique<ConsoleProcess>(command);
     clock_.start();
-    parts_.errors->startRun(document);
+    parts_.errors->startRun(document, interpreter_.numbered);
     // What earlier runs left is kept up to the size a run keeps: floods do not add up.
     OutputPane* pane = parts_.pane;
     if (pane->length() > KeptOutput) {
@@ -71,6 +71,10 @@ ConsoleRun::ConsoleRun(const ToolCommand& command, const QString& name, const st
         pane->replaceWithNote(0, 0, cut, note);
     }
     transcriptStart_ = scannedTo_ = pane->length();
+    // What comes shows, wherever the pane was scrolled to; what was said of an earlier
+    // run is no longer true.
+    pane->showEnd();
+    parts_.notice->hide();
 
     output_ = new QSocketNotifier(process_->outputNotice(), QSocketNotifier::Read, this);
     connect(output_, &QSocketNotifier::activated, this, [this] {
@@ -320,9 +324,17 @@ void ConsoleRun::finish()
     checks_->stop();
     speech_->stop();
 
-    const QString how = endingWords(process_->ending()) +
-                        QStringLiteral(" after %1 s").arg(static_cast<double>(clock_.elapsed()) / 1000.0, 0, 'f', 1);
-    parts_.pane->appendDiagnostic((how + QStringLiteral("\r\n")).toStdString());
+    const ToolProcess::Ending ending = process_->ending();
+    QString how = endingWords(ending) +
+                  QStringLiteral(" after %1 s").arg(static_cast<double>(clock_.elapsed()) / 1000.0, 0, 'f', 1);
+    if (endedAtPrompt_)
+        how += QStringLiteral(" (the program ended and %1 waited at its own prompt: its input was ended there)")
+                   .arg(interpreter_.name);
+    // A success in the output's colour; a failure or a stop told apart.
+    if (!ending.stopped && ending.exited && ending.code == 0)
+        parts_.pane->appendBytes((how + QStringLiteral("\r\n")).toStdString());
+    else
+        parts_.pane->appendDiagnostic((how + QStringLiteral("\r\n")).toStdString());
     const bool inputHadFocus = parts_.input->hasFocus();
     parts_.inputRow->hide();
     parts_.state->hide();
@@ -348,6 +360,14 @@ void ConsoleRun::setWaiting(bool waiting)
     waiting_ = waiting;
     if (!waiting) {
         parts_.state->setText(name_ + QStringLiteral(" is running"));
+        return;
+    }
+    // The program has ended, and the interpreter waits at its own prompt for commands:
+    // the run ends there, as Ctrl+D would end it.
+    if (!interpreter_.ownPrompt.empty() && terminal_.pending() == interpreter_.ownPrompt && !endedAtPrompt_) {
+        endedAtPrompt_ = true;
+        process_->endInput();
+        writable_->setEnabled(process_->hasWaitingInput());
         return;
     }
     // What it asks, then that it waits.

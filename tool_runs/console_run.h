@@ -41,12 +41,21 @@ public:
         SpokenNotice* notice;
         ErrorLinks* errors;
     };
+    // What the interpreter is known to do, when it is known.
+    struct Interpreter {
+        QString name; // its program's name, as it is said
+        // The prompt it waits at of its own once the program has ended (its input is
+        // ended there, as Ctrl+D would); empty: none.
+        std::string ownPrompt;
+        // Its errors name BASIC line numbers (see ErrorLinks).
+        bool numbered = false;
+    };
 
     // Starts the program; `name` names it in what is said (the script's file name),
     // `document` is the script, whose places in the output lead to their lines. Throws
     // Failure when it cannot start.
     ConsoleRun(const ToolCommand& command, const QString& name, const std::string& document, Parts parts,
-               QObject* parent = nullptr);
+               Interpreter interpreter, QObject* parent = nullptr);
     // A program still running is stopped.
     ~ConsoleRun() override;
 
@@ -84,6 +93,8 @@ private:
 
     Parts parts_;
     QString name_;
+    Interpreter interpreter_;
+    bool endedAtPrompt_ = false; // its input was ended at the interpreter's own prompt
     std::unique_ptr<ConsoleProcess> process_;
     QSocketNotifier* output_ = nullptr;
     QSocketNotifier* writable_ = nullptr;

@@ -3,8 +3,12 @@
 
 #include <QObject>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+class LineNumbers;
 
 class EditorBuffer;
 class OutputPane;
@@ -22,8 +26,9 @@ public:
     ErrorLinks(OutputPane* pane, EditorBuffer* document, SpokenNotice* notice, QObject* parent = nullptr);
 
     // A run of the document at `document` begins: the marks of the last run go (the
-    // lines of its output still lead to their places).
-    void startRun(const std::string& document);
+    // lines of its output still lead to their places). With `numbered`, the line numbers
+    // its output names are BASIC line numbers: the place is the line that carries one.
+    void startRun(const std::string& document, bool numbered = false);
     // Looks for places in the whole lines the pane holds in [start, end).
     void scanLines(long start, long end);
     // The first place the run under way (or the last) named, as said: "Error at line 6:
@@ -40,11 +45,15 @@ public:
 private:
     struct Link {
         std::string document;
-        long line;
+        long line; // of the file; 0: no line carries the number named
         bool warning;
         std::string message;
+        long number = 0; // the BASIC line number named, in a numbered run
     };
-    void arrive(long line, bool warning, const std::string& message);
+    void arrive(const Link& place);
+    // The line of the file that carries a BASIC line number, looked up in the open
+    // document as it was when the run first named one.
+    std::optional<long> numberedLine(long number);
 
     // Whether the run's document is the one open.
     bool runsDocumentIsOpen() const;
@@ -57,4 +66,6 @@ private:
     int runLinks_ = 0;
     std::size_t runStart_ = 0; // the run's first link in links_
     bool lastWantsMessage_ = false; // the last line was a place without a message
+    bool numbered_ = false;         // the run names BASIC line numbers
+    std::shared_ptr<LineNumbers> numbers_;
 };

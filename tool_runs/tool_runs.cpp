@@ -8,6 +8,7 @@
 #include "tool_runs/console_run.h"
 #include "tool_runs/error_links.h"
 #include "toolkit/file_bytes.h"
+#include "toolkit/folders.h"
 #include "toolkit/gui/command_guard.h"
 #include "toolkit/gui/message_boxes.h"
 #include "toolkit/gui/spoken_notice.h"
@@ -15,6 +16,7 @@
 #include "toolkit/native_string.h"
 #include "toolkit/working_directory.h"
 #include "tools/command_lines.h"
+#include "tools/interpreters.h"
 #include "tools/tool_output.h"
 #include "tools/tool_process.h"
 
@@ -36,6 +38,7 @@ constexpr std::chrono::milliseconds StopBoxDelay{500};
 struct ToolRuns::ToolRun {
     std::unique_ptr<ToolProcess> process;
     QString toolName;
+    std::string executable; // made by an interpreter that binds: made executable once made
     long outputStart = 0;  // where its output goes in the output pane
     QPointer<StopBox> box; // while the run takes longer than a moment
 };
@@ -56,7 +59,9 @@ ToolRuns::~ToolRuns()
 void ToolRuns::runScript()
 {
     runScriptWith([this](const std::string& document) {
-        runTool(tools_.interpreter, scriptCommand(tools_.interpreter, document), document);
+        const KnownInterpreter* known = recognisedInterpreter(tools_.interpreter);
+        runTool(tools_.interpreter, scriptCommand(tools_.interpreter, document), document,
+                known && known->lines == KnownInterpreter::Lines::Numbered);
     });
 }
 
@@ -95,13 +100,26 @@ void ToolRuns::makeExecutable()
     if (!isExistingFile(document))
         return;
     if (tools_.binder.empty()) {
+        // An interpreter that binds a script to itself makes the executable instead.
+        if (const KnownInterpreter* known = recognisedInterpreter(tools_.interpreter); known && known->binds) {
+            const std::string executable = executablePath(document);
+            runTool(tools_.interpreter, bindCommand(tools_.interpreter, document, executable), document, false, executable);
+            return;
+        }
         showInformation(parts_.window, "No binder is chosen. Choose one in Options > TembraBASIC paths.");
         return;
     }
     runTool(tools_.binder, binderCommand(tools_.binder, tools_.vexaBinder, document, executablePath(document)), document);
 }
 
-void ToolRuns::runTool(const std::string& toolPath, const ToolCommand& command, const std::string& document)
+bool ToolRuns::canMakeExecutable() const
+{
+    const KnownInterpreter* known = recognisedInterpreter(tools_.interpreter);
+    return !tools_.binder.empty() || (known && known->binds);
+}
+
+void ToolRuns::runTool(const std::string& toolPath, const ToolCommand& command, const std::string& document,
+                       bool numbered, const std::string& executable)
 {
     if (toolRun_)
         return; // one run at a time; its Stop box keeps the window from asking for more
@@ -110,7 +128,10 @@ void ToolRuns::runTool(const std::string& toolPath, const ToolCommand& command, 
     auto run = std::make_unique<ToolRun>();
     run->process = std::make_unique<ToolProcess>(command); // throws "Failed to execute ..." when it cannot start
     run->toolName = QFileInfo(pathToQt(toolPath)).fileName();
-    errorLinks_->startRun(document);
+    run->executable = executable;
+    // What was said of an earlier run is no longer true.
+    parts_.notice->hide();
+    errorLinks_->startRun(document, numbered);
     run->outputStart = parts_.pane->length();
     toolRun_ = std::move(run);
     if (toolRun_->process->waitForEnd(StopBoxDelay)) {
@@ -155,8 +176,12 @@ void ToolRuns::finishToolRun()
     // when that was no success, told apart from the output.
     std::string diagnostic = toolOutputText(process.takeErrors());
     const std::size_t errorLines = static_cast<std::size_t>(std::count(diagnostic.begin(), diagnostic.end(), '\n'));
-    const std::string ending = ToolProcess::endingText(process.ending());
+    const ToolProcess::Ending ended = process.ending();
+    const std::string ending = ToolProcess::endingText(ended);
     const QString& toolName = run->toolName;
+    // An interpreter that bound a script leaves a file that does not run yet.
+    if (!run->executable.empty() && ended.exited && ended.code == 0 && !ended.stopped)
+        makeRunnable(run->executable);
     if (!ending.empty())
         diagnostic += toolName.toStdString() + " " + ending + "\r\n";
     if (!diagnostic.empty())
@@ -178,13 +203,28 @@ void ToolRuns::finishToolRun()
 
 void ToolRuns::runInConsole()
 {
+    // An untitled program is saved under a name first, and then runs.
+    if (parts_.document->currentFile().empty()) {
+        if (!askToStopConsoleRun())
+            return;
+        parts_.saveDocumentAs([this](bool saved) {
+            if (saved && !parts_.document->currentFile().empty())
+                runInConsole();
+        });
+        return;
+    }
     runScriptWith([this](const std::string& document) {
         enterToolDirectory(tools_.interpreter);
         const QString name = QFileInfo(pathToQt(document)).fileName();
+        const KnownInterpreter* known = recognisedInterpreter(tools_.interpreter);
+        ConsoleRun::Interpreter interpreter;
+        if (known)
+            interpreter = {QString::fromUtf8(known->name.data(), static_cast<qsizetype>(known->name.size())),
+                           std::string(known->ownPrompt), known->lines == KnownInterpreter::Lines::Numbered};
         consoleRun_ = std::make_unique<ConsoleRun>(scriptCommand(tools_.interpreter, document), name, document,
                                                    ConsoleRun::Parts{parts_.pane, parts_.panel, parts_.panel->input(),
                                                                      parts_.runState, parts_.notice, errorLinks_},
-                                                   this);
+                                                   std::move(interpreter), this);
         connect(consoleRun_.get(), &ConsoleRun::finished, this,
                 [this](bool inputHadFocus) { consoleRunFinished(inputHadFocus); });
     });

@@ -44,6 +44,8 @@ public:
         SpokenNotice* notice;   // a run's end, beside the status line
         SpokenNotice* runState; // running, or waiting for input
         std::function<void(std::function<void(bool saved)>)> saveDocument;
+        // The same, asking for a name first (Save as).
+        std::function<void(std::function<void(bool saved)>)> saveDocumentAs;
     };
     ToolRuns(Parts parts, Tools tools, QObject* parent = nullptr);
     // Runs still going are stopped.
@@ -54,9 +56,14 @@ public:
     // saved first; nothing runs while the document's file does not exist, and without
     // an interpreter it is said where to choose one.
     void runScript();
-    // F7: the binder makes an executable of the file as last saved.
+    // F7: the binder makes an executable of the file as last saved; without a binder,
+    // an interpreter that binds scripts itself (yabasic) makes it.
     void makeExecutable();
-    // F9: the script run in the console, saved first as for runScript.
+    // Whether Make has what it needs besides the document: a binder, or an interpreter
+    // that binds.
+    bool canMakeExecutable() const;
+    // F9: the script run in the console, saved first as for runScript; an untitled
+    // document is saved under a name the user chooses first.
     void runInConsole();
 
     // Nothing runs in the console, or the user agreed to stop what runs: true.
@@ -77,7 +84,8 @@ private:
     void runScriptWith(std::function<void(const std::string& document)> run);
     // Makes the tool's directory current and starts the command; a run that ends within
     // a moment is finished at once.
-    void runTool(const std::string& toolPath, const ToolCommand& command, const std::string& document);
+    void runTool(const std::string& toolPath, const ToolCommand& command, const std::string& document,
+                 bool numbered = false, const std::string& executable = {});
     void finishToolRun();
     void consoleRunFinished(bool inputHadFocus);
 

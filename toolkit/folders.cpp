@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -73,4 +74,15 @@ std::string currentDirectory()
         buffer.resize(buffer.size() * 2);
     }
     return withTrailingDelimiter(buffer.data());
+}
+
+void makeRunnable(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t readers = info.st_mode & 0444;
+    ::chmod(path.c_str(), (info.st_mode | ((readers >> 2) & ~mask)) & 07777);
 }

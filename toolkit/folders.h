@@ -13,6 +13,10 @@ std::string withTrailingDelimiter(std::string path);
 // The path of the running executable, as the system reports it.
 std::string runningProgramPath();
 
+// Lets a file be run by those who may read it (as chmod +x does, within the umask):
+// a program just made. Nothing when it cannot.
+void makeRunnable(const std::string& path);
+
 // The user's home directory ($HOME, else the password database), with a trailing '/'.
 std::string homeDirectory();
 

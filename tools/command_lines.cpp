@@ -29,6 +29,11 @@ ToolCommand binderCommand(const std::string& binderPath, const std::string& vexa
     return command(binderPath, {vexaBinderPath, document, executable});
 }
 
+ToolCommand bindCommand(const std::string& interpreterPath, const std::string& document, const std::string& executable)
+{
+    return command(interpreterPath, {"--bind", executable, document});
+}
+
 std::string executablePath(const std::string& document)
 {
     std::size_t length = document.size();

@@ -22,6 +22,10 @@ ToolCommand scriptCommand(const std::string& interpreterPath, const std::string&
 ToolCommand binderCommand(const std::string& binderPath, const std::string& vexaBinderPath,
                           const std::string& document, const std::string& executable);
 
+// Makes an executable with an interpreter that binds a script to itself (yabasic):
+// the interpreter with --bind, the executable to create and the document.
+ToolCommand bindCommand(const std::string& interpreterPath, const std::string& document, const std::string& executable);
+
 // The executable beside a document: its path less the last four characters, then
 // ".exe" ("demo.bas" gives "demo.exe", "demo.basic" gives "demo.b.exe"). Characters
 // are UTF-8 sequences, so a multi-byte character is never cut in half.

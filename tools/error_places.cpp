@@ -139,6 +139,20 @@ std::optional<ErrorPlace> filePlace(std::string_view line, std::string_view docu
     return std::nullopt;
 }
 
+// Whether the words before "line N" only say what is there: "ERROR in ", "Warning at ".
+bool leadsToPlace(std::string_view words)
+{
+    words = trimmed(words);
+    std::string lowered;
+    for (const char c : words)
+        lowered += lower(c);
+    for (const std::string_view kind : {std::string_view("error"), std::string_view("warning")})
+        for (const std::string_view where : {std::string_view(" in"), std::string_view(" at"), std::string_view(" on")})
+            if (lowered == std::string(kind) + std::string(where))
+                return true;
+    return false;
+}
+
 // Line N: ... at the line's start, or "line N" beside "error" or "warning".
 std::optional<ErrorPlace> linePlace(std::string_view line)
 {
@@ -159,6 +173,9 @@ std::optional<ErrorPlace> linePlace(std::string_view line)
         // Else "Line N:" at the start; "line N" elsewhere is a program's own words.
         if (!error && !warning && (at > 0 || rest.empty() || rest.front() != ':'))
             return std::nullopt;
+        // "ERROR in line 90: Divide by 0." (bwbasic): the message is what follows.
+        if (!rest.empty() && rest.front() == ':' && leadsToPlace(text.substr(0, at)))
+            return ErrorPlace{*number, warning, messageAfter(rest)};
         return ErrorPlace{*number, warning, std::string(text)};
     }
     return std::nullopt;

@@ -100,13 +100,15 @@ std::string Sandbox::makeDirectory(const std::string& relativePath) const
 
 void Sandbox::installShippedKeywords() const
 {
-    QFile shipped(QStringLiteral(TEMBRA_SOURCE_DIR "/resources/keywords.txt"));
-    if (!shipped.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read the shipped keywords.txt");
-    writeFile("program/keywords.txt", shipped.readAll());
+    for (const char* name : {"keywords.txt", "keyword_reference.txt", "bwbasic_keywords.txt"}) {
+        QFile shipped(QStringLiteral(TEMBRA_SOURCE_DIR "/resources/") + QLatin1String(name));
+        if (!shipped.open(QIODevice::ReadOnly))
+            throw std::runtime_error(std::string("cannot read the shipped ") + name);
+        writeFile(std::string("program/") + name, shipped.readAll());
+    }
 }
 
-StartupEnvironment Sandbox::environment(std::vector<std::string> arguments) const
+StartupEnvironment Sandbox::environment(std::vector<std::string> arguments, bool findKnownInterpreters) const
 {
-    return StartupEnvironment{programPath(), std::move(arguments)};
+    return StartupEnvironment{programPath(), std::move(arguments), findKnownInterpreters};
 }

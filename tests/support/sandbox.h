@@ -38,10 +38,12 @@ public:
     std::string writeFile(const std::string& relativePath, const QByteArray& bytes) const;
     // Creates a directory below the root and returns its path (with a trailing '/').
     std::string makeDirectory(const std::string& relativePath) const;
-    // Copies the keyword file that ships with the program into the program directory.
+    // Copies the data files that ship beside the program (keywords.txt, the keyword
+    // reference, bwbasic's words) into the program directory.
     void installShippedKeywords() const;
 
-    StartupEnvironment environment(std::vector<std::string> arguments = {}) const;
+    // Without an interpreter of the system's found on the search path, unless asked for.
+    StartupEnvironment environment(std::vector<std::string> arguments = {}, bool findKnownInterpreters = false) const;
 
 private:
     QTemporaryDir dir_;
