@@ -24,7 +24,7 @@ QString escaped(const std::string& text)
 
 } // namespace
 
-KeywordHelp::KeywordHelp(QWidget* parent) : QWidget(parent, Qt::Window)
+KeywordHelp::KeywordHelp(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("keywordHelp"));
     setWindowTitle(QStringLiteral("BASIC keywords"));
@@ -35,6 +35,9 @@ KeywordHelp::KeywordHelp(QWidget* parent) : QWidget(parent, Qt::Window)
     back_->setObjectName(QStringLiteral("helpBack"));
     forward_ = new QPushButton(QStringLiteral("F&orward"), this);
     forward_->setObjectName(QStringLiteral("helpForward"));
+    // Enter belongs to Find: neither button is the box's default.
+    back_->setAutoDefault(false);
+    forward_->setAutoDefault(false);
     auto* findLabel = new QLabel(QStringLiteral("F&ind:"), this);
     find_ = new QLineEdit(this);
     find_->setObjectName(QStringLiteral("helpFind"));
@@ -182,7 +185,7 @@ void KeywordHelp::find(bool backwards)
 bool KeywordHelp::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
+        return QDialog::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
     if (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
@@ -197,5 +200,5 @@ bool KeywordHelp::eventFilter(QObject* watched, QEvent* event)
         forward_->click();
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return QDialog::eventFilter(watched, event);
 }

@@ -3,8 +3,8 @@
 
 #include "colouring/keyword_reference.h"
 
+#include <QDialog>
 #include <QString>
-#include <QWidget>
 
 #include <map>
 #include <string>
@@ -16,13 +16,13 @@ class QTextBrowser;
 class SpokenNotice;
 
 // F1: a keyword explained, in a window of its own beside the main window, which it never
-// blocks. The interpreter's own installed manual shows the word's section where it has
+// blocks (shown, never run modally; the main window takes the keys back when it closes). The interpreter's own installed manual shows the word's section where it has
 // one (yabasic's HTML manual); otherwise the editor's short reference of the words of
 // keywords.txt gives its syntax and a sentence; a word that neither documents is told.
 // Links within the manual lead to the sections they name; Back and Forward go along what
 // was shown, and Find looks for a text in it. A screen reader reads the text by lines,
 // words and characters, as it reads any text view.
-class KeywordHelp : public QWidget {
+class KeywordHelp : public QDialog {
     Q_OBJECT
 
 public:

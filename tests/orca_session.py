@@ -236,6 +236,10 @@ if not said:
     said = wait_for_speech(count, limit=30.0)
 print("%-34s said %r" % ("Orca started again", said))
 step("Down after the restart", key("Down"), lambda s: s[-1:] == ["LET n = 42"])
+# F1: the keyword under the caret explained in a window of its own, read as text; Escape
+# closes it and the editor has the keys again.
+step("Home, F1: the keyword's help", key("Home", "F1"), lambda s: any("BASIC keywords: LET" in line for line in s))
+step("Escape: back to the editor", key("Escape"), lambda s: "Source editor text." in s)
 # Saved: the text is what was typed into it, no key of a menu chord among it.
 step("Ctrl+S", key("ctrl+s"), lambda s: True, limit=2)
 with open(document, "rb") as saved:
