@@ -33,4 +33,7 @@ struct StartupEnvironment {
     // the search path when no vornicbasic is found (a test of the editor without an
     // interpreter says no).
     bool findKnownInterpreters = true;
+    // How long work on the document goes on before the window shows how far it got (a
+    // test of that display says 0, so that it shows however fast the machine reads).
+    long long progressDelayMs = 500;
 };

@@ -99,6 +99,7 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     createToolBar();
     column->addWidget(Panel1);
     open_ = new EditorBuffer(client, colouredWords_, this);
+    open_->document()->setProgressDelay(environment_.progressDelayMs);
     column->addWidget(open_->editor(), 1);
     Memo1 = new OutputPane(client);
     Memo1->setObjectName(QStringLiteral("Memo1"));

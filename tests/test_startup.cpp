@@ -295,7 +295,9 @@ private slots:
             });
             watcher.start(5);
             ModalAnswerer answerer;
-            EditorWindows windows(sandbox.environment({path}));
+            StartupEnvironment environment = sandbox.environment({path});
+            environment.progressDelayMs = 0;
+            EditorWindows windows(environment);
             TForm1& form = *windows.form1;
             QVERIFY(waitUntilIdle(form));
             watcher.stop();
