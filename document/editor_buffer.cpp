@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/editor_buffer.h"
 
+#include "colouring/block_layout.h"
 #include "colouring/keyword_list.h"
 #include "colouring/line_numbers.h"
 #include "colouring/procedures.h"
 #include "document/document.h"
 #include "editor/basic_highlighter.h"
+#include "editor/block_folding.h"
 #include "editor/source_editor.h"
 #include "editor/text/text_search.h"
+#include "editor/word_completion.h"
 
 #include <algorithm>
 #include <optional>
@@ -19,6 +22,8 @@ EditorBuffer::EditorBuffer(QWidget* editorParent, const KeywordList& keywords, Q
     editor_->setObjectName(QStringLiteral("SynMemo1"));
     editor_->setAccessibleName(QStringLiteral("Source editor"));
     highlighter_ = new BasicHighlighter(editor_, keywords_);
+    completion_ = new WordCompletion(editor_, keywords_);
+    editor_->setWordCompletion(completion_);
     document_ = new Document(editor_, this);
     document_->setObjectName(QStringLiteral("document"));
 }
@@ -143,4 +148,49 @@ std::string EditorBuffer::wordAtCaret() const
 void EditorBuffer::recolour()
 {
     highlighter_->recolour();
+}
+
+std::size_t EditorBuffer::indentBlocks()
+{
+    // The block indent of the key map's Ctrl+Shift+I: one level.
+    constexpr int BlockIndent = 2;
+    if (editor_->isReadOnly() || editor_->isFrozen())
+        return 0;
+    long firstLine = 0;
+    long lastLine = editor_->lines() - 1;
+    if (const auto selected = editor_->selectedRange()) {
+        firstLine = editor_->lineOfPosition(selected->first);
+        lastLine = editor_->lineOfPosition(selected->second);
+        // A selection that ends at a line's start does not take that line.
+        if (lastLine > firstLine && editor_->lineStartPosition(lastLine) == selected->second)
+            --lastLine;
+    }
+    BlockFolding* folding = editor_->folding();
+    folding->bringUpToDate();
+    const long start = editor_->lineStartPosition(firstLine);
+    const long end = lastLine + 1 < editor_->lines() ? editor_->lineStartPosition(lastLine + 1)
+                                                     : static_cast<long>(editor_->textView().size());
+    const BlockLayout layout = layOutBlocks(editor_->textRange(start, end), folding->stateAt(firstLine), keywords_, BlockIndent);
+    if (layout.lines == 0)
+        return 0;
+    // The caret keeps its place in its line's text past the leading blanks.
+    const long caret = editor_->caretPosition();
+    const long caretLine = editor_->lineOfPosition(caret);
+    const long caretLineStart = editor_->lineStartPosition(caretLine);
+    const std::string_view caretText = editor_->textRange(caretLineStart, caret);
+    const long caretBlanks = static_cast<long>(std::min(caretText.size(), caretText.find_first_not_of(" \t")));
+    const long intoText = caret - caretLineStart - caretBlanks;
+    TextReplacer::All all;
+    all.count = layout.lines;
+    all.start = layout.start;
+    all.end = layout.end;
+    all.replaced = layout.replaced;
+    all.matchStarts = layout.lineStarts;
+    editor_->applyReplaceAll(start, all);
+    const long lineStart = editor_->lineStartPosition(caretLine);
+    const std::string_view line = editor_->textRange(lineStart, editor_->lineEndPosition(caretLine));
+    const long blanks = static_cast<long>(std::min(line.size(), line.find_first_not_of(" \t")));
+    const long place = lineStart + std::min(static_cast<long>(line.size()), blanks + std::max(0L, intoText));
+    editor_->selectMatch(place, place);
+    return layout.lines;
 }

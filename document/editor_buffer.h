@@ -12,6 +12,7 @@ class Document;
 class KeywordList;
 class QWidget;
 class SourceEditor;
+class WordCompletion;
 
 // The document open in a window, as one object: what the window shows of it and what
 // its commands act on. It holds the editor control that shows the text (with its
@@ -69,10 +70,14 @@ public:
     std::string wordAtCaret() const;
     // Colours the text again: the keyword list changed.
     void recolour();
+    // Lays the selected lines (or the whole text) out by their blocks, as one edit that
+    // one Undo takes back: how many lines changed. The caret stays before the same text.
+    std::size_t indentBlocks();
 
 private:
     const KeywordList& keywords_;
     SourceEditor* editor_;
     BasicHighlighter* highlighter_;
+    WordCompletion* completion_;
     Document* document_;
 };

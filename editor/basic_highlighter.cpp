@@ -49,7 +49,42 @@ void BasicHighlighter::styleNeeded(long position)
             start = screenStart;
         }
     }
-    styleLines(start, position);
+    styleShownLines(start, position);
+}
+
+void BasicHighlighter::styleShownLines(long start, long end)
+{
+    using S = QsciScintillaBase;
+    if (editor_->SendScintilla(S::SCI_GETALLLINESVISIBLE)) {
+        styleLines(start, end);
+        return;
+    }
+    const long lines = editor_->SendScintilla(S::SCI_GETLINECOUNT);
+    const long length = editor_->SendScintilla(S::SCI_GETLENGTH);
+    const long lastLine = editor_->SendScintilla(S::SCI_LINEFROMPOSITION, end);
+    const auto lineStart = [&](long line) { return line < lines ? editor_->SendScintilla(S::SCI_POSITIONFROMLINE, line) : length; };
+    const auto shown = [&](long line) { return editor_->SendScintilla(S::SCI_GETLINEVISIBLE, line) != 0; };
+    std::vector<std::pair<long, long>> hidden;
+    for (long line = editor_->SendScintilla(S::SCI_LINEFROMPOSITION, start); line <= lastLine;) {
+        long next = line + 1;
+        if (shown(line)) {
+            while (next <= lastLine && shown(next))
+                ++next;
+            styleLines(lineStart(line), std::min(end, lineStart(next) - 1));
+        } else {
+            // Hidden up to the next line that shows.
+            const long shownNext = editor_->SendScintilla(S::SCI_DOCLINEFROMVISIBLE, editor_->SendScintilla(S::SCI_VISIBLEFROMDOCLINE, line));
+            next = shownNext > line ? std::min(shownNext, lastLine + 1) : lastLine + 1;
+            hidden.push_back({lineStart(line), lineStart(next)});
+        }
+        line = next;
+    }
+    for (const auto& [from, to] : hidden)
+        addPending(from, to);
+    // Counted as styled up to the end, what is hidden there pending.
+    const long to = lineStart(lastLine + 1);
+    if (editor_->SendScintilla(S::SCI_GETENDSTYLED) < to)
+        editor_->SendScintilla(S::SCI_STARTSTYLING, static_cast<unsigned long>(to), 0L);
 }
 
 void BasicHighlighter::recolour()
@@ -85,6 +120,7 @@ void BasicHighlighter::beforePaint()
     const long to = last + 1 < lines ? editor_->SendScintilla(S::SCI_POSITIONFROMLINE, last + 1)
                                      : editor_->SendScintilla(S::SCI_GETLENGTH);
     std::vector<std::pair<long, long>> kept;
+    std::vector<std::pair<long, long>> toStyle;
     for (const auto& [start, end] : pending_) {
         if (end <= from || start >= to) {
             kept.push_back({start, end});
@@ -94,7 +130,7 @@ void BasicHighlighter::beforePaint()
         const long styleFrom = std::max(start, from);
         const long styleTo = std::min(end, to);
         const long styledTo = editor_->SendScintilla(S::SCI_GETENDSTYLED);
-        styleLines(styleFrom, styleTo - 1);
+        toStyle.push_back({styleFrom, styleTo});
         editor_->SendScintilla(S::SCI_STARTSTYLING, static_cast<unsigned long>(styledTo), 0L);
         if (start < from)
             kept.push_back({start, from});
@@ -102,6 +138,13 @@ void BasicHighlighter::beforePaint()
             kept.push_back({to, end});
     }
     pending_ = std::move(kept);
+    // Styled once the pending list holds what stays pending: what folded blocks hide
+    // there goes back into it.
+    for (const auto& [styleFrom, styleTo] : toStyle) {
+        const long styledTo = editor_->SendScintilla(S::SCI_GETENDSTYLED);
+        styleShownLines(styleFrom, styleTo - 1);
+        editor_->SendScintilla(S::SCI_STARTSTYLING, static_cast<unsigned long>(styledTo), 0L);
+    }
 }
 
 void BasicHighlighter::onModified(long position, int type, long length)

@@ -14,7 +14,8 @@ class SourceEditor;
 //
 // The rules are line-local, so a jump far into an unstyled document (Ctrl+End after
 // opening 100 MiB) styles only the lines on screen: the stretch before them is kept as
-// pending and styled when it is next drawn. Pending stretches move with edits.
+// pending and styled when it is next drawn, as are lines that folded blocks hide. Pending
+// stretches move with edits.
 class BasicHighlighter : public QObject {
     Q_OBJECT
 
@@ -24,6 +25,9 @@ public:
 
     // Styles whole lines from the one holding `start` to the one holding `end`.
     void styleLines(long start, long end);
+    // The same for the lines that show: those a folded block hides stay pending (a
+    // folded program shows lines from all over its text).
+    void styleShownLines(long start, long end);
     // Colours the whole text again (the keyword list changed): the lines on screen now,
     // the others as they are shown.
     void recolour();

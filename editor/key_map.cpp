@@ -84,10 +84,13 @@ std::vector<KeyBinding> buildKeyMap()
     for (int digit = 0; digit <= 9; ++digit) {
         bind(Qt::Key_0 + digit, Ctrl, {C::GotoMarker, Extend::None, digit});
         bind(Qt::Key_0 + digit, Ctrl | Shift, {C::SetMarker, Extend::None, digit});
-        bind(Qt::Key_0 + digit, Alt | Shift, {C::Nothing}); // fold to a level, unfold all
+        bind(Qt::Key_0 + digit, Alt | Shift, {C::FoldToLevel, Extend::None, digit}); // 0: unfold all
     }
-    bind(Qt::Key_Insert, Alt | Shift, {C::Nothing});  // fold the current block
-    bind(Qt::Key_Execute, Alt | Shift, {C::Nothing}); // unfold the current block
+    bind(Qt::Key_Insert, Alt | Shift, {C::FoldCurrent});
+    bind(Qt::Key_Execute, Alt | Shift, {C::UnfoldCurrent});
+    // A keyboard of today has no Execute key: Delete beside Insert unfolds too.
+    bind(Qt::Key_Delete, Alt | Shift, {C::UnfoldCurrent});
+    bind(Qt::Key_Space, Ctrl, {C::Complete});
     bind(Qt::Key_M, Alt, {C::Nothing});               // word markup, which has no colours
     bind(Qt::Key_F, Ctrl, {C::ColumnModeSwitch});
     return map;

@@ -19,7 +19,10 @@ enum class EditorCommand {
     LineBreak, InsertLine, SelectAll, Tab, ShiftTab, BlockIndent, BlockUnindent,
     NormalSelect, ColumnSelect, LineSelect, MatchBracket,
     GotoMarker, SetMarker,
-    Nothing,           // consumed, no effect (fold commands, word markup)
+    FoldToLevel,       // the level in `marker`: 1 to 9, 0 unfolds all
+    FoldCurrent, UnfoldCurrent,
+    Complete,          // lists what can complete the word before the caret
+    Nothing,           // consumed, no effect (word markup)
     ColumnModeSwitch,  // Ctrl+F: the active selection becomes a column block
 };
 
@@ -29,7 +32,7 @@ enum class Extend { None, Selection, Column };
 struct EditorAction {
     EditorCommand command;
     Extend extend = Extend::None;
-    int marker = 0; // for GotoMarker and SetMarker
+    int marker = 0; // for GotoMarker and SetMarker, the level for FoldToLevel
 
     bool operator==(const EditorAction&) const = default;
 };

@@ -3,6 +3,7 @@
 #include "editor/source_editor.h"
 
 #include "editor/accessible_views.h"
+#include "editor/block_folding.h"
 #include "editor/colour_values.h"
 #include "toolkit/failure.h"
 
@@ -61,6 +62,8 @@ QImage bookmarkImage(int bookmark)
 
 SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent)
 {
+    folding_ = new BlockFolding(this);
+    connect(folding_, &BlockFolding::told, this, &SourceEditor::said);
     makeAccessible(this, true);
     tokenColours_ = {clNone, clNone, clNone, clBlue, clMedGray, clRed, clGreen, clPurple};
     bookmarkColumns_.fill(0);
@@ -139,7 +142,7 @@ void SourceEditor::configureGutter()
         {SC_MARGIN_COLOUR, 1, 0},
         {SC_MARGIN_COLOUR, 1, 0},
         {SC_MARGIN_COLOUR, 1, 0},
-        {SC_MARGIN_SYMBOL, 10, 0},
+        {SC_MARGIN_SYMBOL, 10, static_cast<int>(SC_MASK_FOLDERS)}, // the fold markers
     };
     for (int i = 0; i < 8; ++i) {
         SendScintilla(SCI_SETMARGINTYPEN, i, margins[i].type);
@@ -151,6 +154,21 @@ void SourceEditor::configureGutter()
     }
     for (int bookmark = 0; bookmark < 10; ++bookmark)
         markerDefine(bookmarkImage(bookmark), bookmark);
+    // A block that begins on a line shows a box with a minus, folded a plus; the lines
+    // of an open block are joined to it by a line.
+    const std::pair<int, int> foldMarkers[] = {
+        {SC_MARKNUM_FOLDEROPEN, SC_MARK_BOXMINUS},    {SC_MARKNUM_FOLDER, SC_MARK_BOXPLUS},
+        {SC_MARKNUM_FOLDERSUB, SC_MARK_VLINE},        {SC_MARKNUM_FOLDERTAIL, SC_MARK_LCORNER},
+        {SC_MARKNUM_FOLDEREND, SC_MARK_BOXPLUSCONNECTED}, {SC_MARKNUM_FOLDEROPENMID, SC_MARK_BOXMINUSCONNECTED},
+        {SC_MARKNUM_FOLDERMIDTAIL, SC_MARK_TCORNER},
+    };
+    for (const auto& [number, symbol] : foldMarkers)
+        SendScintilla(SCI_MARKERDEFINE, number, symbol);
+    // A folded block's line is underlined across the text.
+    SendScintilla(SCI_SETFOLDFLAGS, SC_FOLDFLAG_LINEAFTER_CONTRACTED);
+    connect(this, &QsciScintillaBase::SCN_NEEDSHOWN, this, [this](int position, int length) {
+        folding_->reveal(SendScintilla(SCI_LINEFROMPOSITION, position), SendScintilla(SCI_LINEFROMPOSITION, position + length));
+    });
 }
 
 void SourceEditor::applyGutterColours()
@@ -165,6 +183,13 @@ void SourceEditor::applyGutterColours()
     SendScintilla(SCI_STYLESETBACK, STYLE_LINENUMBER, toScintillaColour(face));
     SendScintilla(SCI_STYLESETFORE, STYLE_LINENUMBER,
                   toScintillaColour(toQColor(text_, ColourUse::Foreground, palette())));
+    // The fold part: the gutter's colour behind, its markers in grey.
+    SendScintilla(SCI_SETFOLDMARGINCOLOUR, 1, toScintillaColour(face));
+    SendScintilla(SCI_SETFOLDMARGINHICOLOUR, 1, toScintillaColour(face));
+    for (int marker = int(SC_MARKNUM_FOLDEREND); marker <= int(SC_MARKNUM_FOLDEROPEN); ++marker) {
+        SendScintilla(SCI_MARKERSETFORE, marker, toScintillaColour(face));
+        SendScintilla(SCI_MARKERSETBACK, marker, clGray);
+    }
 }
 
 void SourceEditor::applyStyles()
@@ -361,6 +386,7 @@ void SourceEditor::finishLoading()
     SendScintilla(SCI_SETSAVEPOINT);
     loading_ = false;
     updateLineNumberWidth();
+    folding_->textReplaced();
 }
 
 void SourceEditor::adoptLineEnds()

@@ -25,6 +25,8 @@
 // Scintilla's loader interface (its ILoader.h, which QScintilla does not install),
 // declared under Scintilla's own name so that it is the same type as the library's.
 class ILoader;
+class BlockFolding;
+class WordCompletion;
 
 // The source editor control. QScintilla holds the document as raw bytes (UTF-8 in
 // practice; any bytes load and save unchanged). This class owns the whole key map and
@@ -198,6 +200,15 @@ public:
     void markError(long line, const std::string& message);
     void clearErrorMarks();
     bool hasErrorMark(long line) const;
+
+    // The blocks of the program that fold (the gutter's fold part, Alt+Shift+1 to 9 and
+    // 0, Alt+Shift+Insert, Alt+Shift+Delete). A jump, a search hit and an edit unfold
+    // what they land in.
+    BlockFolding* folding() const { return folding_; }
+    // Completion of the word before the caret (Ctrl+Space, and by itself as one types),
+    // when the editor has one.
+    void setWordCompletion(WordCompletion* completion) { completion_ = completion; }
+    WordCompletion* wordCompletion() const { return completion_; }
     std::string errorMessage(long line) const;
     // The next line with an error mark after `line` (before it, backwards), round the
     // text; 0 when there is none.
@@ -226,6 +237,9 @@ signals:
     // `removed` when kept, see keepRemovedText). Views are valid during the call.
     void textInserted(long position, std::string_view bytes);
     void textRemoved(long position, long length, std::string_view removed);
+    // What a command of the editor did, or what the line the caret reached holds that
+    // does not show (a folded block), for the status line and screen readers.
+    void said(const QString& what);
 
 protected:
     bool event(QEvent* event) override;
@@ -237,6 +251,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct Place {
@@ -336,6 +351,12 @@ private:
     void forwardMouse(QMouseEvent* event, const std::function<void(QMouseEvent*)>& handler);
     void selectParagraph(long line);
     int countClick(const QMouseEvent* event);
+
+    BlockFolding* folding_ = nullptr;
+    WordCompletion* completion_ = nullptr;
+    static constexpr int MarginFold = 7; // the gutter's fold part, its last margin
+    // Shows the caret's line, when a folded block hid it.
+    void revealCaretLine();
 
     ColourValue background_ = clCream;
     ColourValue text_ = clDefault;

@@ -2,6 +2,9 @@
 // The source editor's key-map commands: caret moves, selections, editing, bookmarks.
 #include "editor/source_editor.h"
 
+#include "editor/block_folding.h"
+#include "editor/word_completion.h"
+
 #include "editor/text/text_rules.h"
 
 namespace {
@@ -98,7 +101,15 @@ void SourceEditor::selectRange(SelectionMode mode, const Place& anchor, const Pl
             SendScintilla(SCI_CANCEL);
         }
     }
+    revealCaretLine();
     SendScintilla(SCI_SCROLLCARET);
+}
+
+void SourceEditor::revealCaretLine()
+{
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, caretPlace().position);
+    if (!SendScintilla(SCI_GETLINEVISIBLE, line))
+        folding_->reveal(line, line);
 }
 
 void SourceEditor::collapseToCaret()
@@ -217,6 +228,13 @@ void SourceEditor::runAction(const EditorAction& action)
     case C::MatchBracket: matchBracket(); break;
     case C::GotoMarker: gotoBookmark(action.marker); break;
     case C::SetMarker: setBookmark(action.marker); break;
+    case C::FoldToLevel: folding_->foldToLevel(action.marker); break;
+    case C::FoldCurrent: folding_->foldAround(SendScintilla(SCI_LINEFROMPOSITION, caretPlace().position)); break;
+    case C::UnfoldCurrent: folding_->unfoldAround(SendScintilla(SCI_LINEFROMPOSITION, caretPlace().position)); break;
+    case C::Complete:
+        if (completion_)
+            completion_->complete();
+        break;
     case C::Nothing: break;
     case C::ColumnModeSwitch: switchToColumnMode(); break;
     }

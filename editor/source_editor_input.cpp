@@ -3,6 +3,9 @@
 // mouse map of press, drag, multiple clicks, pop-up menu and wheel.
 #include "editor/source_editor.h"
 
+#include "editor/block_folding.h"
+#include "editor/word_completion.h"
+
 #include "editor/key_events.h"
 
 #include <QApplication>
@@ -41,6 +44,11 @@ bool SourceEditor::event(QEvent* event)
     if (event->type() == QEvent::ShortcutOverride) {
         // Keys of the map and plain typing go to the editor before any window shortcut.
         auto* key = static_cast<QKeyEvent*>(event);
+        // Escape closes an open completion list before anything else hears of it.
+        if (completion_ && completion_->isOpen() && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
         // A chord the map does not hold is not typed: it is left to the window's shortcuts.
         if (lookUpKeyEvent(key) || (typesText(key) && !isCommandChord(keyStrokeOf(key).modifiers))) {
             event->accept();
@@ -57,10 +65,17 @@ void SourceEditor::keyPressEvent(QKeyEvent* event)
     emit keyDown(event);
     if (isModifierKey(event->key()))
         return;
+    if (completion_ && completion_->isOpen() && completion_->takeKey(event)) {
+        afterInput();
+        event->accept();
+        return;
+    }
     if (const auto action = lookUpKeyEvent(event)) {
         followCaret();
         runAction(*action);
         afterInput();
+        if (completion_ && action->command == EditorCommand::DeleteLastChar)
+            completion_->deletedBack();
         event->accept();
         return;
     }
@@ -73,6 +88,15 @@ void SourceEditor::keyPressEvent(QKeyEvent* event)
     if (!typeAtCaret(event->text()))
         QsciScintillaBase::keyPressEvent(event);
     afterInput();
+    if (completion_)
+        completion_->textTyped(event->text());
+}
+
+void SourceEditor::focusOutEvent(QFocusEvent* event)
+{
+    if (completion_)
+        completion_->close();
+    QsciScintilla::focusOutEvent(event);
 }
 
 bool SourceEditor::typeAtCaret(const QString& text)
@@ -167,10 +191,20 @@ bool SourceEditor::inGutter(const QMouseEvent* event) const
 void SourceEditor::mousePressEvent(QMouseEvent* event)
 {
     followCaret();
+    if (completion_)
+        completion_->close();
     // A left click in the gutter does nothing: the caret and the selection stay, also
     // while the button is held and when it is let go.
     gutterPress_ = event->button() == Qt::LeftButton && inGutter(event);
     if (gutterPress_) {
+        // A click on a fold marker folds or unfolds its block.
+        long foldPart = 0;
+        for (int margin = 0; margin < MarginFold; ++margin)
+            foldPart += SendScintilla(SCI_GETMARGINWIDTHN, margin);
+        if (event->position().x() >= foldPart) {
+            const long position = SendScintilla(SCI_POSITIONFROMPOINT, 0UL, static_cast<long>(event->position().y()));
+            folding_->toggleAt(SendScintilla(SCI_LINEFROMPOSITION, position));
+        }
         event->accept();
         emit mouseDown(event);
         return;

@@ -3,6 +3,7 @@
 // trailing blanks are due for trimming, the line-number width, the bold brackets.
 #include "editor/source_editor.h"
 
+#include "editor/block_folding.h"
 #include "editor/text/text_rules.h"
 
 #include <QPainter>
@@ -58,7 +59,9 @@ void SourceEditor::onModified(int position, int type, int length)
             removed = rangeBytes(position, position + length);
         pendingChanges_.push_back({false, position, length, false, byUndo, std::move(removed)});
         const long line = SendScintilla(SCI_LINEFROMPOSITION, position);
-        lineMarks_.linesJoined(line, SendScintilla(SCI_LINEFROMPOSITION, position + length) - line);
+        const long joined = SendScintilla(SCI_LINEFROMPOSITION, position + length) - line;
+        lineMarks_.linesJoined(line, joined);
+        folding_->linesChanged(line, -joined);
         lineMarks_.set(line, line, flags);
         // Blanks that undo or redo put back are not trimmed again.
         if (byUndo)
@@ -80,6 +83,7 @@ void SourceEditor::markPendingChanges() const
         const char lastByte = insert.length > 0
                                   ? static_cast<char>(SendScintilla(SCI_GETCHARAT, insert.position + insert.length - 1))
                                   : 0;
+        folding_->linesChanged(first, added);
         if (insert.atLineStart && added > 0 && (lastByte == '\n' || lastByte == '\r')) {
             lineMarks_.linesInserted(first - 1, added);
             --last;
@@ -157,12 +161,17 @@ void SourceEditor::onUpdateUi(int updated)
 void SourceEditor::afterInput()
 {
     reportEdits();
+    revealCaretLine();
     const long line = SendScintilla(SCI_LINEFROMPOSITION, caretPlace().position);
     if (line != lastCaretLine_) {
         const long left = lastCaretLine_;
         lastCaretLine_ = line;
         if (lineMarks_.flags(left) & LineMarks::Edited)
             trimLine(left);
+        if (folding_->isFolded(line))
+            emit said(QStringLiteral("Line %1 is folded: %2 lines hidden. Alt+Shift+Delete unfolds it.")
+                          .arg(line + 1)
+                          .arg(folding_->blockLength(line)));
     }
     updateBracketHighlight();
     updateCaretBlink(line);

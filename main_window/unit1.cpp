@@ -21,6 +21,7 @@
 #include "toolkit/gui/pictures.h"
 #include "toolkit/gui/place_secondary_window.h"
 #include "toolkit/gui/spoken_notice.h"
+#include "writing/writing_help.h"
 
 #include <QAction>
 #include <QDialog>
@@ -119,6 +120,7 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
                              this);
     navigation_ = new Navigation(this, open_, notice_, State.LastSearchText, Keywords, this);
     keywordHelp_ = new KeywordHelp(this);
+    writing_ = new WritingHelp(this, open_, notice_, this);
 
     createMenus();
     connectCommands();
@@ -256,6 +258,8 @@ void TForm1::createMenus()
         {menuEdit, "menuReplace", QStringLiteral("&Replace..."), "replace", QKeySequence(Qt::CTRL | Qt::Key_H), &TForm1::ReplaceText, nullptr, "popReplace"},
         {menuEdit, "menuGoToLine", QStringLiteral("&Go to Line..."), "goto", QKeySequence(Qt::CTRL | Qt::Key_G), &TForm1::GoToLine},
         {menuEdit, "menuProcedures", QStringLiteral("Proce&dures..."), "procedures", QKeySequence(Qt::Key_F2), &TForm1::ShowProcedures},
+        {menuEdit, "menuIndentBlocks", QStringLiteral("&Indent Blocks"), "indent", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
+         &TForm1::IndentBlocks, nullptr, "popIndentBlocks"},
         // "F7", "F5" and "F9" are only text: the run keys are the window's (runKey).
         {MenuItem1, "menuCompile", QStringLiteral("&Make Executable   F7"), "make", {}, &TForm1::MakeExecutable, "speedCompile", nullptr, &makeCommand_},
         {MenuItem1, "menuRunApp", QStringLiteral("&Execute Script       F5"), "run", {}, &TForm1::RunScript, "speedRunApp", nullptr, &runCommand_},
@@ -278,6 +282,9 @@ void TForm1::createMenus()
         if (each.kept)
             *each.kept = made;
     }
+    // A switch of its own, remembered between starts.
+    QAction* completeAsYouType = addItem(Options, "menuCompleteAsYouType", QStringLiteral("Complete &Words as You Type"), "complete");
+    writing_->setCompleteAsYouTypeAction(completeAsYouType);
     // The run commands start disabled (the start-up rule enables them).
     for (WindowCommand* run : {makeCommand_, runCommand_, consoleCommand_})
         run->setEnabled(false);

@@ -32,11 +32,13 @@ class QStatusBar;
 class SpokenNotice;
 class ToolRuns;
 class WindowCommand;
+class WritingHelp;
 
 // The main window: tool bar, source editor, output pane and status line, with the
 // menus and the pop-up menu that bind every command. It builds them and hands the work
 // to the rooms that own it: the open document (EditorBuffer), the tool runs (ToolRuns),
-// finding one's way (Navigation), the window while the document is busy (BusyWork) and
+// finding one's way (Navigation), writing with the editor's help (WritingHelp), the
+// window while the document is busy (BusyWork) and
 // the keyboard's route through it (KeyboardRoute). Its own parts are the start-up (with
 // the offer of recovered work) and the document commands with the close query and the
 // last-document file, each in a file named after it and its topic.
@@ -160,6 +162,7 @@ private:
     void ReplaceText();
     void GoToLine();
     void ShowProcedures();
+    void IndentBlocks();
     void GoBack();
     void GoForward();
 
@@ -183,6 +186,7 @@ private:
     Navigation* navigation_ = nullptr;
     BusyWork* busyWork_ = nullptr;
     KeywordHelp* keywordHelp_ = nullptr;
+    WritingHelp* writing_ = nullptr;
 
     // What the handlers reach.
     QFrame* Panel1 = nullptr; // the tool bar

@@ -3,6 +3,7 @@
 // command leaves the status line showing where the caret is after it.
 #include "main_window/unit1.h"
 
+
 #include "document/document.h"
 #include "document/editor_buffer.h"
 #include "editor/source_editor.h"
@@ -13,6 +14,7 @@
 #include "tool_runs/tool_runs.h"
 #include "toolkit/gui/spoken_notice.h"
 #include "toolkit/native_string.h"
+#include "writing/writing_help.h"
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -61,6 +63,11 @@ void TForm1::GoToLine()
 void TForm1::ShowProcedures()
 {
     navigation_->showProcedures();
+}
+
+void TForm1::IndentBlocks()
+{
+    writing_->indentBlocks();
 }
 
 void TForm1::GoBack()

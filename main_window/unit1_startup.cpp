@@ -2,6 +2,7 @@
 // The main window's start-up handler and the rules it shares with the commands.
 #include "main_window/unit1.h"
 
+
 #include "colouring/colour_file.h"
 #include "colouring/keyword_reference.h"
 #include "document/document.h"
@@ -23,6 +24,7 @@
 #include "toolkit/gui/spoken_notice.h"
 #include "tools/interpreters.h"
 #include "tools/tool_files.h"
+#include "writing/writing_help.h"
 
 #include <QLabel>
 
@@ -71,6 +73,7 @@ void TForm1::FormCreate()
     }
 
     State.ConfigDir = configDirectory(ApplicationTitle);
+    writing_->readOptions(State.ConfigDir);
     const std::string lastDocument = ReadLastDocumentFile();
 
     // Work recovered from an editor that ended without saving it is not replaced by

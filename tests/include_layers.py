@@ -29,7 +29,7 @@ ALLOWED = {
 BELOW_WINDOWS = set(ALLOWED)
 # The rooms of the main window's features stand beside the windows: each on what is
 # below, none on another room nor on a window; the windows stand on them.
-ROOMS = {"tool_runs", "navigation", "help"}
+ROOMS = {"tool_runs", "navigation", "help", "writing"}
 for room in ROOMS:
     ALLOWED[room] = set(BELOW_WINDOWS)
 for window in WINDOWS:

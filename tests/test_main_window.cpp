@@ -111,10 +111,12 @@ private slots:
             // The captions, with the letter of each mnemonic marked by '&'.
             {"menuFile", "&File", {"menuNew|&New||1", "menuLoad|&Open||1", "menuFastSave|&Save||1", "menuSave|Save &as ...||1", "menuQuit|&Quit||1"}},
             {"menuEdit", "&Edit", {"menuCut|Cu&t|Ctrl+X|1", "menuCopy|&Copy|Ctrl+C|1", "menuPaste|&Paste|Ctrl+V|1", "menuUndo|&Undo|Ctrl+Z|1", "menuSearch|&Search||1",
-                                   "menuReplace|&Replace...|Ctrl+H|1", "menuGoToLine|&Go to Line...|Ctrl+G|1", "menuProcedures|Proce&dures...|F2|1"}},
+                                   "menuReplace|&Replace...|Ctrl+H|1", "menuGoToLine|&Go to Line...|Ctrl+G|1", "menuProcedures|Proce&dures...|F2|1",
+                                   "menuIndentBlocks|&Indent Blocks|Ctrl+Shift+F|1"}},
             {"MenuItem1", "&Project", {"menuCompile|&Make Executable   F7||0", "menuRunApp|&Execute Script       F5||0",
                                         "menuRunConsole|Run in &Console      F9||0"}},
-            {"Options", "&Options", {"menuOptions|TembraBASIC &paths||1", "menuFont|IDE &font||1", "menuColor|&Color options||1"}},
+            {"Options", "&Options", {"menuOptions|TembraBASIC &paths||1", "menuFont|IDE &font||1", "menuColor|&Color options||1",
+                                     "menuCompleteAsYouType|Complete &Words as You Type||1"}},
             {"MenuItem3", "&Help", {"menuKeywords|&BASIC keywords|F1|1", "menuAbout|&About||1"}},
         };
         const QList<QAction*> bar = form().menuBar()->actions();
@@ -144,7 +146,7 @@ private slots:
             QVERIFY(!action->icon().isNull());
         }
         QCOMPARE(popup, (QStringList{"popCut|Cu&t", "popCopy|&Copy", "popPaste|&Paste", "popUndo|&Undo", "popSearch|&Search",
-                                     "popReplace|&Replace..."}));
+                                     "popReplace|&Replace...", "popIndentBlocks|&Indent Blocks"}));
     }
 
     // Every command is reached from the keyboard: F10 and the menus' mnemonics open the

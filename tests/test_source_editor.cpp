@@ -101,8 +101,13 @@ private slots:
 
     void keyMapHoldsExactlyTheBindings()
     {
+        // The 106 bindings of the design, and two more: Alt+Shift+Delete unfolds (a
+        // keyboard has no Execute key), Ctrl+Space completes a word.
         const auto& map = editorKeyMap();
-        QCOMPARE(map.size(), std::size_t(106));
+        QCOMPARE(map.size(), std::size_t(106 + 2));
+        QCOMPARE(lookUpKey({Qt::Key_Delete, Qt::AltModifier | Qt::ShiftModifier})->command, EditorCommand::UnfoldCurrent);
+        QCOMPARE(lookUpKey({Qt::Key_Execute, Qt::AltModifier | Qt::ShiftModifier})->command, EditorCommand::UnfoldCurrent);
+        QCOMPARE(lookUpKey({Qt::Key_Space, Qt::ControlModifier})->command, EditorCommand::Complete);
         std::set<std::pair<int, int>> strokes;
         for (const KeyBinding& binding : map)
             strokes.insert({binding.stroke.key, binding.stroke.modifiers.toInt()});

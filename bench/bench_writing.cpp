@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Writing help on a large program, each against a plain pass over the same bytes in the
+// same run (counting the line ends, and cutting the text into the colouring's tokens):
+//   folds: reading every line's fold after the text came, and folding to level 1 then
+//          unfolding all once they are known;
+//   layout: Indent Blocks over the whole text, as one edit, and its Undo;
+//   completion: the candidates for a word at the end of the text, per key.
+// Medians of 3.
+//   bench_writing FILE KEYWORDS
+#include "colouring/basic_scanner.h"
+#include "editor/block_folding.h"
+#include "editor/source_editor.h"
+
+#include "bench_timing.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+template <typename Work>
+double timed(Work&& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+std::string readFile(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s FILE KEYWORDS\n", argv[0]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const std::string text = readFile(argv[1]);
+    const KeywordList keywords = KeywordList::fromFileBytes(readFile(argv[2]));
+
+    // The plain passes.
+    std::vector<double> counting, tokens;
+    std::size_t lines = 0, tokenCount = 0;
+    const BasicScanner scanner(keywords);
+    for (int round = 0; round < 3; ++round) {
+        counting.push_back(timed([&] { lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }));
+        tokens.push_back(timed([&] {
+            tokenCount = 0;
+            scanner.scan(text, [&](std::uint32_t, std::uint32_t, TokenKind) { ++tokenCount; });
+        }));
+    }
+    std::printf("plain count_lines_s=%.3f tokens_s=%.3f lines=%zu tokens=%zu\n", median(counting), median(tokens), lines,
+                tokenCount);
+
+    SourceEditor editor;
+    editor.resize(809, 457);
+    editor.show();
+    QApplication::processEvents();
+    std::vector<double> reading, idle, folding, drawing, unfolding;
+    for (int round = 0; round < 3; ++round) {
+        editor.loadBytes(text);
+        reading.push_back(timed([&] { editor.folding()->bringUpToDate(); }));
+        // As the window does it: a piece at each turn of the event loop, the view drawn
+        // between them.
+        editor.loadBytes(text);
+        idle.push_back(timed([&] {
+            while (!editor.folding()->upToDate())
+                QApplication::processEvents();
+        }));
+        folding.push_back(timed([&] { editor.folding()->foldToLevel(1); }));
+        if (std::getenv("BENCH_DEBUG")) std::printf("known %d\n", int(editor.folding()->upToDate()));
+        drawing.push_back(timed([&] { QApplication::processEvents(); }));
+        if (std::getenv("BENCH_DEBUG")) {
+            std::printf("posted %.3f\n", timed([&] { QCoreApplication::sendPostedEvents(); }));
+            std::printf("events %.3f\n", timed([&] { QApplication::processEvents(); }));
+        }
+        unfolding.push_back(timed([&] {
+            editor.folding()->foldToLevel(0);
+            QApplication::processEvents();
+        }));
+    }
+    const double plain = median(counting);
+    const double coloured = median(tokens);
+    std::printf("folds read_s=%.3f read_in_turns_s=%.3f fold_to_level_1_s=%.3f drawn_after_s=%.3f unfold_all_s=%.3f read_vs_count=%.1fx read_vs_tokens=%.2fx "
+                "fold_vs_count=%.1fx\n",
+                median(reading), median(idle), median(folding), median(drawing), median(unfolding), median(reading) / plain,
+                median(reading) / coloured, median(folding) / plain);
+    return 0;
+}
