@@ -188,9 +188,12 @@ private slots:
         QTest::keyClick(editor(), Qt::Key_F2);
         QVERIFY(answerer->waitUntilAnswered());
         answerer.reset();
-        QCOMPARE(rows, (QStringList{"Start:\tline 5", "SUB Draw\tline 9", "FUNCTION Area\tline 12", "DEF FNtwice\tline 15",
-                                    "100\tline 16", "Finish:\tline 18"}));
-        QCOMPARE(narrowed, (QStringList{"Start:\tline 5", "FUNCTION Area\tline 12"}));
+        // Each row: the name, its line's number, what kind of place it is and the line.
+        QCOMPARE(rows, (QStringList{"Start:\tline 5, label: Start:", "SUB Draw\tline 9, SUB: SUB Draw",
+                                    "FUNCTION Area\tline 12, FUNCTION: FUNCTION Area(r)",
+                                    "DEF FNtwice\tline 15, DEF FN: DEF FNtwice(x) = 2 * x",
+                                    "100\tline 16, jump target: 100 PRINT \"in 100\"", "Finish:\tline 18, label: Finish:"}));
+        QCOMPARE(narrowed, (QStringList{"Start:\tline 5, label: Start:", "FUNCTION Area\tline 12, FUNCTION: FUNCTION Area(r)"}));
         QCOMPARE(editor()->caretLine(), 5L);
         QCOMPARE(notice(), QStringLiteral("Line 5, Start:"));
         QCOMPARE(form().focusWidget(), editor());
