@@ -123,6 +123,8 @@ std::string helpText(const std::string& programDirectory)
            "                                  beside the program: F1's reference, bwbasic's words\n"
            "  $XDG_CONFIG_HOME/" + ApplicationTitle + "/vexa.conf\n"
            "                                  the last document (~/.config when unset)\n"
+           "  $XDG_CONFIG_HOME/" + ApplicationTitle + "/recent_files.conf\n"
+           "                                  File > Recent Files, the newest first\n"
            "  $XDG_STATE_HOME/" + ApplicationTitle + "/recovery/\n"
            "                                  unsaved work kept for recovery (~/.local/state when unset)\n";
 }

@@ -47,6 +47,23 @@ std::string Procedure::title() const
     return name;
 }
 
+std::string Procedure::kindName() const
+{
+    switch (kind) {
+    case Kind::Sub:
+        return "SUB";
+    case Kind::Function:
+        return "FUNCTION";
+    case Kind::DefFn:
+        return "DEF FN";
+    case Kind::Label:
+        return "label";
+    case Kind::LineNumber:
+        break;
+    }
+    return "jump target";
+}
+
 void ProcedureScan::feed(std::string_view lines)
 {
     while (!lines.empty()) {

@@ -20,6 +20,9 @@ struct Procedure {
 
     // As a list shows it: "SUB Draw", "FUNCTION Area", "DEF FNarea", "Start:", "100".
     std::string title() const;
+    // What kind of place it is, in a word or two: "SUB", "FUNCTION", "DEF FN", "label",
+    // "jump target" (a numbered line that a GOTO, GOSUB, THEN or ELSE names).
+    std::string kindName() const;
     bool operator==(const Procedure&) const = default;
 };
 

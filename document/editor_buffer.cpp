@@ -100,6 +100,16 @@ bool EditorBuffer::findForward(const std::string& text)
     return match.has_value();
 }
 
+bool EditorBuffer::findBackward(const std::string& text)
+{
+    const std::optional<std::pair<long, long>> selected = editor_->selectedRange();
+    const auto before = static_cast<std::size_t>(selected ? selected->first : editor_->caretPosition());
+    const auto match = findIgnoringCaseBackwards(editor_->textView(), before, text);
+    if (match)
+        editor_->selectMatch(static_cast<long>(match->first), static_cast<long>(match->second));
+    return match.has_value();
+}
+
 bool EditorBuffer::goBack()
 {
     return editor_->goBack();

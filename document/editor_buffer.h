@@ -55,6 +55,10 @@ public:
     // Selects the first match of `text` from the caret on, in any case (no wrapping
     // round): whether there was one.
     bool findForward(const std::string& text);
+    // Selects the last match of `text` that starts before the selection (before the caret
+    // when nothing is selected), in any case, with the caret at its end: whether there
+    // was one.
+    bool findBackward(const std::string& text);
 
     // Back and forth along the jumps: false when there is nowhere to go.
     bool goBack();

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -68,6 +69,16 @@ void OutputPane::applyDiagnosticColour()
     // What the user typed: a blue that reads on the background.
     const QColor input = colour.lightnessF() > 0.5 ? QColor(0x80, 0xB0, 0xFF) : QColor(0x10, 0x40, 0xC0);
     SendScintilla(SCI_INDICSETFORE, InputIndicator, input.red() | (input.green() << 8) | (input.blue() << 16));
+}
+
+void OutputPane::wheelEvent(QWheelEvent* event)
+{
+    // Ctrl and the wheel scroll, as in the editor: the text's size is the window's zoom.
+    QWheelEvent plain(event->position(), event->globalPosition(), event->pixelDelta(), event->angleDelta(), event->buttons(),
+                      event->modifiers() & ~Qt::ControlModifier, event->phase(), event->inverted(), event->source(),
+                      event->pointingDevice());
+    QsciScintillaBase::wheelEvent(&plain);
+    event->setAccepted(plain.isAccepted());
 }
 
 void OutputPane::changeEvent(QEvent* event)

@@ -121,6 +121,8 @@ void SourceEditor::configure()
                 onModified(position, type, length);
             });
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) { onUpdateUi(updated); });
+    // Zoomed text needs wider line numbers (or narrower).
+    connect(this, &QsciScintillaBase::SCN_ZOOM, this, [this] { updateLineNumberWidth(true); });
     // QScintilla counts the caret's column from the start of its line at every update,
     // for a signal nothing here uses; on a line of many megabytes that is a long walk.
     disconnect(this, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleUpdateUI(int)));

@@ -132,11 +132,12 @@ public:
     // Runs one command of the key map.
     void runAction(const EditorAction& action);
 
-    // Clipboard and undo, as the key map and the Edit menu use them.
+    // Clipboard, undo and redo, as the key map and the Edit menu use them.
     void copyToClipboard();
     void cutToClipboard();
     void pasteFromClipboard();
     void undoEdit();
+    void redoEdit();
 
     // The selected text as the search takes it: lines joined by CR LF, and blanks for
     // the columns of a selection that ends past the end of its line.

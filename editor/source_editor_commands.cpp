@@ -203,10 +203,7 @@ void SourceEditor::runAction(const EditorAction& action)
     case C::Cut: cutToClipboard(); break;
     case C::Paste: pasteFromClipboard(); break;
     case C::Undo: undoEdit(); break;
-    case C::Redo:
-        SendScintilla(SCI_REDO);
-        lastCaretLine_ = SendScintilla(SCI_LINEFROMPOSITION, caretPlace().position);
-        break;
+    case C::Redo: redoEdit(); break;
     case C::DeleteChar: SendScintilla(SCI_CLEAR); break;
     case C::DeleteLastChar: SendScintilla(SCI_DELETEBACK); break;
     case C::DeleteLastWord: SendScintilla(SCI_DELWORDLEFT); break;
@@ -245,6 +242,12 @@ void SourceEditor::undoEdit()
     SendScintilla(SCI_UNDO);
     // Undo restores the blanks of a trimmed line; the caret line the undo moved to is
     // not trimmed again behind it.
+    lastCaretLine_ = SendScintilla(SCI_LINEFROMPOSITION, caretPlace().position);
+}
+
+void SourceEditor::redoEdit()
+{
+    SendScintilla(SCI_REDO);
     lastCaretLine_ = SendScintilla(SCI_LINEFROMPOSITION, caretPlace().position);
 }
 

@@ -6,6 +6,7 @@
 #include "document/editor_buffer.h"
 #include "editor/output_pane.h"
 #include "editor/source_editor.h"
+#include "editor/text_zoom.h"
 #include "help/keyword_help.h"
 #include "main_window/busy_work.h"
 #include "main_window/keyboard_route.h"
@@ -15,9 +16,10 @@
 #include "tool_runs/console_input.h"
 #include "tool_runs/console_panel.h"
 #include "tool_runs/error_links.h"
+#include "tool_runs/run_keys.h"
 #include "tool_runs/tool_runs.h"
 #include "toolkit/gui/command_guard.h"
-#include "toolkit/gui/file_dialogs.h"
+#include "toolkit/gui/menu_names_spoken.h"
 #include "toolkit/gui/pictures.h"
 #include "toolkit/gui/place_secondary_window.h"
 #include "toolkit/gui/spoken_notice.h"
@@ -25,14 +27,13 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QFileDialog>
-#include <QFontDialog>
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -54,14 +55,27 @@ QAction* addItem(QMenu* menu, const char* objectName, const QString& caption, co
     return action;
 }
 
-QMenu* addMenu(QMenuBar* bar, const char* objectName, const QString& caption)
+QMenu* named(QMenu* menu, const char* objectName, const QString& caption)
 {
-    auto* menu = bar->addMenu(caption);
     menu->setObjectName(QLatin1String(objectName));
     menu->menuAction()->setObjectName(QLatin1String(objectName));
     // The menu's name for screen readers, heard as one goes from menu to menu.
     menu->setWindowTitle(QString(caption).remove(QLatin1Char('&')));
     return menu;
+}
+
+QMenu* addMenu(QMenuBar* bar, const char* objectName, const QString& caption)
+{
+    return named(bar->addMenu(caption), objectName, caption);
+}
+
+// A menu to go inside `menu` (placed there with insertMenu).
+QMenu* makeSubmenu(QMenu* menu, const char* objectName, const QString& caption, const char* iconName)
+{
+    auto* submenu = new QMenu(caption, menu);
+    submenu->setIcon(icon(iconName));
+    submenu->menuAction()->setIconVisibleInMenu(true);
+    return named(submenu, objectName, caption);
 }
 
 // The tool bar's buttons, in their order: object name, hint and picture.
@@ -122,9 +136,13 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     keywordHelp_ = new KeywordHelp(this);
     writing_ = new WritingHelp(this, open_, notice_, this);
 
+    // The text's size, the same in the editor and the output pane.
+    zoom_ = new TextZoom({open_->editor(), Memo1}, this);
+
     createMenus();
     connectCommands();
     new MenuShortcutsUnderAnyLayout(this);
+    sayMenuNames(menuBar(), menuName_);
 
     // The design's place, unless the screen is too small for it.
     keepOnScreen(this);
@@ -134,6 +152,17 @@ TForm1::TForm1(StartupEnvironment environment, QWidget* parent)
     for (const Button& button : ToolBarButtons)
         buttons.append(Panel1->findChild<QToolButton*>(QLatin1String(button.name)));
     new KeyboardRoute(this, {open_->editor(), Memo1, consolePanel_->input(), Panel1, buttons});
+    // F5 and F7 wherever the keys are; the editor and the console's input line pass them
+    // on themselves.
+    QList<QWidget*> controls{Memo1, consolePanel_->stopButton()};
+    for (QToolButton* button : buttons)
+        controls.append(button);
+    new RunKeysAnywhere(controls, [this](int key) {
+        runCommand(this, [this, key] {
+            if (!busyWork_->refuseCommand())
+                runKey(key);
+        });
+    }, this);
     // Keys typed in a new window go into the document.
     open_->editor()->setFocus();
 
@@ -203,6 +232,10 @@ void TForm1::createStatusLine()
     runState_ = new SpokenNotice(StatusBar1);
     runState_->setObjectName(QStringLiteral("runState"));
     StatusBar1->addPermanentWidget(runState_);
+    // The name of the menu open ("Edit menu"), said as it opens, before its first item.
+    menuName_ = new SpokenNotice(StatusBar1);
+    menuName_->setObjectName(QStringLiteral("menuName"));
+    StatusBar1->addPermanentWidget(menuName_);
     // What they tell never widens the window: cut, it is whole in the tool tip and to
     // screen readers.
     for (QLabel* told : {static_cast<QLabel*>(notice_), static_cast<QLabel*>(runState_)})
@@ -226,6 +259,8 @@ void TForm1::createMenus()
     QMenu* MenuItem1 = addMenu(bar, "MenuItem1", QStringLiteral("&Project"));
     QMenu* Options = addMenu(bar, "Options", QStringLiteral("&Options"));
     QMenu* MenuItem3 = addMenu(bar, "MenuItem3", QStringLiteral("&Help"));
+    QMenu* menuZoom = makeSubmenu(Options, "menuZoom", QStringLiteral("&Zoom"), "zoom_in");
+    recentMenu_ = makeSubmenu(menuFile, "menuRecent", QStringLiteral("&Recent Files"), "recent");
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
 
@@ -245,16 +280,20 @@ void TForm1::createMenus()
     };
     const Command commands[] = {
         {menuFile, "menuNew", QStringLiteral("&New"), "new", {}, &TForm1::NewDocument, "speedNew"},
-        {menuFile, "menuLoad", QStringLiteral("&Open"), "open", {}, &TForm1::OpenDocument, "speedOpen"},
-        {menuFile, "menuFastSave", QStringLiteral("&Save"), "save", {}, &TForm1::SaveDocument, "speedSave"},
-        {menuFile, "menuSave", QStringLiteral("Save &as ..."), "save_as", {}, &TForm1::SaveDocumentAs},
+        {menuFile, "menuLoad", QStringLiteral("&Open"), "open", QKeySequence(Qt::CTRL | Qt::Key_O), &TForm1::OpenDocument, "speedOpen"},
+        {menuFile, "menuFastSave", QStringLiteral("&Save"), "save", QKeySequence(Qt::CTRL | Qt::Key_S), &TForm1::SaveDocument, "speedSave"},
+        {menuFile, "menuSave", QStringLiteral("Save &as ..."), "save_as", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TForm1::SaveDocumentAs},
         // Quit is never refused: a close during work waits for it.
-        {menuFile, "menuQuit", QStringLiteral("&Quit"), "quit", {}, &TForm1::menuQuitClick, "speedExit", nullptr, nullptr, false},
+        {menuFile, "menuQuit", QStringLiteral("&Quit"), "quit", QKeySequence(Qt::CTRL | Qt::Key_Q), &TForm1::menuQuitClick, "speedExit", nullptr, nullptr, false},
         {menuEdit, "menuCut", QStringLiteral("Cu&t"), "cut", QKeySequence(Qt::CTRL | Qt::Key_X), &TForm1::CutSelection, nullptr, "popCut"},
         {menuEdit, "menuCopy", QStringLiteral("&Copy"), "copy", QKeySequence(Qt::CTRL | Qt::Key_C), &TForm1::CopySelection, nullptr, "popCopy"},
         {menuEdit, "menuPaste", QStringLiteral("&Paste"), "paste", QKeySequence(Qt::CTRL | Qt::Key_V), &TForm1::PasteClipboard, nullptr, "popPaste"},
         {menuEdit, "menuUndo", QStringLiteral("&Undo"), "undo", QKeySequence(Qt::CTRL | Qt::Key_Z), &TForm1::UndoLastEdit, nullptr, "popUndo"},
+        // The editor's own redo key, shown here.
+        {menuEdit, "menuRedo", QStringLiteral("R&edo"), "redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TForm1::RedoLastEdit},
         {menuEdit, "menuSearch", QStringLiteral("&Search"), "search", {}, &TForm1::SearchDocument, nullptr, "popSearch"},
+        {menuEdit, "menuFindNext", QStringLiteral("Find &Next"), "find_next", QKeySequence(Qt::Key_F3), &TForm1::FindNext},
+        {menuEdit, "menuFindPrevious", QStringLiteral("Find Pre&vious"), "find_previous", QKeySequence(Qt::SHIFT | Qt::Key_F3), &TForm1::FindPrevious},
         {menuEdit, "menuReplace", QStringLiteral("&Replace..."), "replace", QKeySequence(Qt::CTRL | Qt::Key_H), &TForm1::ReplaceText, nullptr, "popReplace"},
         {menuEdit, "menuGoToLine", QStringLiteral("&Go to Line..."), "goto", QKeySequence(Qt::CTRL | Qt::Key_G), &TForm1::GoToLine},
         {menuEdit, "menuProcedures", QStringLiteral("Proce&dures..."), "procedures", QKeySequence(Qt::Key_F2), &TForm1::ShowProcedures},
@@ -267,6 +306,11 @@ void TForm1::createMenus()
         {Options, "menuOptions", QStringLiteral("TembraBASIC &paths"), "options", {}, &TForm1::menuOptionsClick, "speedOptions"},
         {Options, "menuFont", QStringLiteral("IDE &font"), "font", {}, &TForm1::menuFontClick},
         {Options, "menuColor", QStringLiteral("&Color options"), "colors", {}, &TForm1::menuColorClick},
+        // Ctrl+= zooms in too (a window key below); the reset has no key: Ctrl+0 goes to
+        // bookmark 0 in the editor.
+        {menuZoom, "menuZoomIn", QStringLiteral("Zoom &In"), "zoom_in", QKeySequence(Qt::CTRL | Qt::Key_Plus), &TForm1::ZoomIn},
+        {menuZoom, "menuZoomOut", QStringLiteral("Zoom &Out"), "zoom_out", QKeySequence(Qt::CTRL | Qt::Key_Minus), &TForm1::ZoomOut},
+        {menuZoom, "menuZoomReset", QStringLiteral("&Normal Size"), "zoom_reset", {}, &TForm1::ResetZoom},
         {MenuItem3, "menuKeywords", QStringLiteral("&BASIC keywords"), "search", QKeySequence(Qt::Key_F1), &TForm1::ShowKeywordHelp},
         {MenuItem3, "menuAbout", QStringLiteral("&About"), "about", {}, &TForm1::menuAboutClick},
     };
@@ -282,9 +326,13 @@ void TForm1::createMenus()
         if (each.kept)
             *each.kept = made;
     }
-    // A switch of its own, remembered between starts.
+    // File > Recent Files before Quit; Options > Zoom after the other options, then the
+    // switch of completion as one types (remembered between starts).
+    menuFile->insertMenu(findChild<QAction*>(QStringLiteral("menuQuit")), recentMenu_);
+    Options->addMenu(menuZoom);
     QAction* completeAsYouType = addItem(Options, "menuCompleteAsYouType", QStringLiteral("Complete &Words as You Type"), "complete");
     writing_->setCompleteAsYouTypeAction(completeAsYouType);
+    fillRecentFilesMenu();
     // The run commands start disabled (the start-up rule enables them).
     for (WindowCommand* run : {makeCommand_, runCommand_, consoleCommand_})
         run->setEnabled(false);
@@ -317,8 +365,9 @@ void TForm1::connectCommands()
 
     // Keys of commands that have no menu item, anywhere in the window (none of them is in
     // the editor's key map): F9 runs in the console (also while its menu item is
-    // disabled: the command looks for itself); Alt+Left and Alt+Right go back and forth
-    // along the jumps; F4 and Shift+F4 go along the marked errors.
+    // disabled: the command looks for itself); Ctrl+= zooms in as Ctrl++ does; Alt+Left
+    // and Alt+Right go back and forth along the jumps; F4 and Shift+F4 go along the
+    // marked errors.
     const auto key = [this](const QKeySequence& keys, std::function<void()> handler) {
         auto* action = new QAction(this);
         action->setShortcut(keys);
@@ -326,6 +375,7 @@ void TForm1::connectCommands()
         connect(action, &QAction::triggered, this, std::move(handler));
     };
     key(QKeySequence(Qt::Key_F9), command(&TForm1::RunInConsole));
+    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), command(&TForm1::ZoomIn));
     key(QKeySequence(Qt::ALT | Qt::Key_Left), command(&TForm1::GoBack));
     key(QKeySequence(Qt::ALT | Qt::Key_Right), command(&TForm1::GoForward));
     key(QKeySequence(Qt::Key_F4), [this] { toolRuns_->errorLinks()->goToNext(true); });
@@ -337,51 +387,4 @@ void TForm1::connectCommands()
                 runKey(key);
         });
     });
-}
-
-void TForm1::runKey(int key)
-{
-    switch (key) {
-    case Qt::Key_F5:
-        RunScript();
-        break;
-    case Qt::Key_F7:
-        MakeExecutable();
-        break;
-    case Qt::Key_F9:
-        RunInConsole();
-        break;
-    default:
-        break;
-    }
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == static_cast<QObject*>(statusText_) && event->type() == QEvent::MouseButtonDblClick) {
-        command(&TForm1::GoToLine)();
-        return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-QFileDialog* TForm1::makeDocumentOpenDialog()
-{
-    return makeOpenDialog(this, "OpenDialog1", QStringLiteral("Open file"),
-                          {QStringLiteral("BASIC file (*.bas)"), QStringLiteral("any file (*)")}, QFileDialog::ExistingFile);
-}
-
-QFileDialog* TForm1::makeDocumentSaveDialog()
-{
-    QFileDialog* dialog = makeSaveDialog(this, "SaveDialog1", QStringLiteral("Save as ..."), {QStringLiteral("TembraBASIC (*.bas)")});
-    dialog->setDefaultSuffix(QStringLiteral("bas"));
-    return dialog;
-}
-
-QFontDialog* TForm1::makeFontDialog()
-{
-    auto* dialog = new QFontDialog(this);
-    dialog->setObjectName(QStringLiteral("FontDialog1"));
-    dialog->setOption(QFontDialog::DontUseNativeDialog);
-    return dialog;
 }

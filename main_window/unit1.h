@@ -3,6 +3,7 @@
 
 #include "colouring/keyword_list.h"
 #include "main_window/editor_state.h"
+#include "main_window/recent_files.h"
 #include "toolkit/gui/message_boxes.h"
 #include "toolkit/on_first_use.h"
 
@@ -30,6 +31,7 @@ class QMenu;
 class QMouseEvent;
 class QStatusBar;
 class SpokenNotice;
+class TextZoom;
 class ToolRuns;
 class WindowCommand;
 class WritingHelp;
@@ -126,6 +128,10 @@ private:
     void menuColorClick();
     void menuFontClick();
     void menuAboutClick();
+    // Options > Zoom: the text of the editor and the output pane, for the session.
+    void ZoomIn();
+    void ZoomOut();
+    void ResetZoom();
     // F1: the keyword under the caret explained.
     void ShowKeywordHelp();
     void FormCloseQuery(bool& canClose);
@@ -138,6 +144,17 @@ private:
     // The document named in the last-document file; empty when there is none.
     std::string ReadLastDocumentFile();
     void WriteLastDocumentFile();
+    // File > Recent Files: read at start from its file beside the last-document file;
+    // a document opened or saved goes first (the file is read again first, so that
+    // another editor's documents are kept too); one chosen that no longer exists is said
+    // and taken off.
+    void readRecentFiles();
+    void rememberRecentFile(const std::string& path);
+    void forgetRecentFile(const std::string& path);
+    void writeRecentFiles();
+    void fillRecentFilesMenu();
+    // Opens a recent file as Open opens the file chosen in its dialog.
+    void openRecentFile(const std::string& path);
     // The unsaved-changes question.
     QuestionAnswer askAboutChanges();
     // Open's steps after the dialog: load the file, take its directory.
@@ -158,7 +175,11 @@ private:
     void CopySelection();
     void PasteClipboard();
     void UndoLastEdit();
+    void RedoLastEdit();
     void SearchDocument();
+    // F3 and Shift+F3.
+    void FindNext();
+    void FindPrevious();
     void ReplaceText();
     void GoToLine();
     void ShowProcedures();
@@ -197,6 +218,11 @@ private:
     QLabel* journalWarning_ = nullptr;
     SpokenNotice* notice_ = nullptr;   // a run's end, a jump, input that waits or was refused
     SpokenNotice* runState_ = nullptr; // beside the status line: running, waiting for input
+    SpokenNotice* menuName_ = nullptr; // the menu open, said as it opens
+    TextZoom* zoom_ = nullptr;
+    RecentFiles recentFiles_;
+    QMenu* recentMenu_ = nullptr;
+    bool recentFilesProblemShown_ = false; // said once a run
     QMenu* PopupMenu1 = nullptr;
     // The commands that are enabled and disabled: Run, Run in Console, Make.
     WindowCommand* runCommand_ = nullptr;

@@ -7,6 +7,7 @@
 #include "document/document.h"
 #include "document/editor_buffer.h"
 #include "editor/source_editor.h"
+#include "editor/text_zoom.h"
 #include "help/keyword_help.h"
 #include "main_window/status_line.h"
 #include "main_window/window_command.h"
@@ -17,6 +18,7 @@
 #include "writing/writing_help.h"
 
 #include <QDialog>
+#include <QFontDialog>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -43,9 +45,27 @@ void TForm1::UndoLastEdit()
     UpdateStatusLine();
 }
 
+void TForm1::RedoLastEdit()
+{
+    open_->editor()->redoEdit();
+    UpdateStatusLine();
+}
+
 void TForm1::SearchDocument()
 {
     navigation_->search();
+    UpdateStatusLine();
+}
+
+void TForm1::FindNext()
+{
+    navigation_->findAgain(true);
+    UpdateStatusLine();
+}
+
+void TForm1::FindPrevious()
+{
+    navigation_->findAgain(false);
     UpdateStatusLine();
 }
 
@@ -134,6 +154,23 @@ void TForm1::currentFileChanged()
     EnableToolCommands();
 }
 
+void TForm1::runKey(int key)
+{
+    switch (key) {
+    case Qt::Key_F5:
+        RunScript();
+        break;
+    case Qt::Key_F7:
+        MakeExecutable();
+        break;
+    case Qt::Key_F9:
+        RunInConsole();
+        break;
+    default:
+        break;
+    }
+}
+
 void TForm1::SynMemo1KeyDown(QKeyEvent* event)
 {
     // Before the key; the editor's caretMoved brings the status line up to date after it.
@@ -187,8 +224,43 @@ void TForm1::ShowKeywordHelp()
     keywordHelp_->showWord(open_->wordAtCaret());
 }
 
+void TForm1::ZoomIn()
+{
+    zoom_->zoomIn();
+    notice_->say(zoom_->described());
+}
+
+void TForm1::ZoomOut()
+{
+    zoom_->zoomOut();
+    notice_->say(zoom_->described());
+}
+
+void TForm1::ResetZoom()
+{
+    zoom_->reset();
+    notice_->say(zoom_->described());
+}
+
 void TForm1::menuAboutClick()
 {
     if (form3_)
         form3_->exec();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == static_cast<QObject*>(statusText_) && event->type() == QEvent::MouseButtonDblClick) {
+        command(&TForm1::GoToLine)();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QFontDialog* TForm1::makeFontDialog()
+{
+    auto* dialog = new QFontDialog(this);
+    dialog->setObjectName(QStringLiteral("FontDialog1"));
+    dialog->setOption(QFontDialog::DontUseNativeDialog);
+    return dialog;
 }

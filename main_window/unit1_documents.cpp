@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's document commands, the close query and the last-document file.
+// The main window's document commands, the close query, the last-document file and the
+// recent files.
 #include "main_window/unit1.h"
 
 #include "document/document.h"
@@ -13,14 +14,31 @@
 #include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/gui/command_guard.h"
+#include "toolkit/gui/file_dialogs.h"
 #include "toolkit/gui/message_boxes.h"
+#include "toolkit/gui/spoken_notice.h"
 #include "toolkit/native_string.h"
 #include "toolkit/working_directory.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QMenu>
 
 #include <climits>
+
+QFileDialog* TForm1::makeDocumentOpenDialog()
+{
+    return makeOpenDialog(this, "OpenDialog1", QStringLiteral("Open file"),
+                          {QStringLiteral("BASIC file (*.bas)"), QStringLiteral("any file (*)")}, QFileDialog::ExistingFile);
+}
+
+QFileDialog* TForm1::makeDocumentSaveDialog()
+{
+    QFileDialog* dialog = makeSaveDialog(this, "SaveDialog1", QStringLiteral("Save as ..."), {QStringLiteral("TembraBASIC (*.bas)")});
+    dialog->setDefaultSuffix(QStringLiteral("bas"));
+    return dialog;
+}
 
 QuestionAnswer TForm1::askAboutChanges()
 {
@@ -51,6 +69,20 @@ void TForm1::OpenDocument()
     openChosenFile(pathFromQt(OpenDialog1->selectedFiles().constFirst()));
 }
 
+void TForm1::openRecentFile(const std::string& path)
+{
+    // One that went since is said, and taken off; nothing else changes.
+    if (!isExistingFile(path)) {
+        forgetRecentFile(path);
+        notice_->say(QStringLiteral("%1 no longer exists: it is taken off the recent files.").arg(pathToQt(path)));
+        return;
+    }
+    // As Open: unsaved text is not thrown away without asking.
+    if (open_->document()->isModified() && askAboutChanges() != QuestionAnswer::No)
+        return;
+    openChosenFile(path);
+}
+
 void TForm1::openChosenFile(const std::string& path)
 {
     // A failure ends the command there; so does a load given up.
@@ -62,6 +94,7 @@ void TForm1::openChosenFile(const std::string& path)
                 return;
             State.WorkingDir = enterDocumentDirectory(path);
             EnableToolCommands(); // nothing is disabled first, and the output pane is kept
+            rememberRecentFile(path);
         });
     });
 }
@@ -70,9 +103,11 @@ void TForm1::writeDocumentTo(const std::string& path, AfterSave then)
 {
     using Kind = Document::Outcome::Kind;
     // A failure is shown, and the caller hears that nothing was saved.
-    const auto finish = [this](const Document::Outcome& outcome, const AfterSave& then) {
+    const auto finish = [this, path](const Document::Outcome& outcome, const AfterSave& then) {
         if (outcome.kind == Kind::Failed)
             reportUnhandledFailure(this, outcome.failure);
+        if (outcome.kind == Kind::Done)
+            rememberRecentFile(path);
         then(outcome.kind == Kind::Done);
     };
     open_->document()->save(path, Document::OutsideChange::Refuse, [this, path, then, finish](const Document::Outcome& outcome) {
@@ -209,6 +244,77 @@ void TForm1::WriteLastDocumentFile()
                             lastDocumentFileBytes(open_->document()->currentFile()));
     } catch (const Failure&) {
         showInformation(this, "Error saving config file");
+    }
+}
+
+void TForm1::readRecentFiles()
+{
+    const std::string file = State.ConfigDir + std::string(RecentFilesFileName);
+    try {
+        // Ten paths, each at most PATH_MAX long, and their line ends.
+        recentFiles_ = isExistingFile(file) ? RecentFiles::fromFileBytes(readFileStart(file, RecentFiles::Kept * (PATH_MAX + 2)))
+                                            : RecentFiles();
+    } catch (const Failure&) {
+        // An unreadable list is an empty one; it is written anew at the next change.
+        recentFiles_ = RecentFiles();
+    }
+    fillRecentFilesMenu();
+}
+
+void TForm1::rememberRecentFile(const std::string& path)
+{
+    // What another editor put there meanwhile is kept.
+    readRecentFiles();
+    if (recentFiles_.add(path))
+        writeRecentFiles();
+}
+
+void TForm1::forgetRecentFile(const std::string& path)
+{
+    readRecentFiles();
+    if (recentFiles_.remove(path))
+        writeRecentFiles();
+}
+
+void TForm1::writeRecentFiles()
+{
+    fillRecentFilesMenu();
+    try {
+        if (!isExistingDirectory(State.ConfigDir))
+            createDirectories(State.ConfigDir);
+        writeFileAtomically(State.ConfigDir + std::string(RecentFilesFileName), recentFiles_.fileBytes());
+    } catch (const Failure& failure) {
+        // Said once a run; the list goes on for this run.
+        if (!recentFilesProblemShown_)
+            notice_->say(QStringLiteral("The recent files cannot be kept: %1").arg(QString::fromStdString(failure.what())));
+        recentFilesProblemShown_ = true;
+    }
+}
+
+void TForm1::fillRecentFilesMenu()
+{
+    recentMenu_->clear();
+    const std::vector<std::string>& paths = recentFiles_.paths();
+    if (paths.empty()) {
+        QAction* none = recentMenu_->addAction(QStringLiteral("No recent files"));
+        none->setObjectName(QStringLiteral("recentNone"));
+        none->setEnabled(false);
+        return;
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        // "&1 demo.bas in /home/ann/programs/": the name first, then its folder.
+        const std::string& path = paths[i];
+        const std::size_t slash = path.rfind('/');
+        const QString name = pathToQt(path.substr(slash + 1)).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString folder = pathToQt(path.substr(0, slash + 1)).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* item = recentMenu_->addAction(QStringLiteral("&%1 %2 in %3").arg((i + 1) % 10).arg(name, folder));
+        item->setObjectName(QStringLiteral("recentFile%1").arg(i + 1));
+        connect(item, &QAction::triggered, this, [this, path] {
+            runCommand(this, [&] {
+                if (!busyWork_->refuseCommand())
+                    openRecentFile(path);
+            });
+        });
     }
 }
 

@@ -75,6 +75,7 @@ void TForm1::FormCreate()
     State.ConfigDir = configDirectory(ApplicationTitle);
     writing_->readOptions(State.ConfigDir);
     const std::string lastDocument = ReadLastDocumentFile();
+    readRecentFiles();
 
     // Work recovered from an editor that ended without saving it is not replaced by
     // the documents named for start-up.
@@ -134,8 +135,10 @@ void TForm1::loadStartupDocument(const std::string& path)
         show();
     open_->document()->open(path, [this, path](const Document::Outcome& outcome) {
         runCommand(this, [&] {
-            if (outcome.kind == Document::Outcome::Kind::Done)
+            if (outcome.kind == Document::Outcome::Kind::Done) {
+                rememberRecentFile(path);
                 return;
+            }
             // Given up, as if no document had been loaded, without a word.
             if (outcome.kind == Document::Outcome::Kind::Failed)
                 showInformation(this, "Error reading file: " + path);

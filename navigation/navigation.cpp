@@ -37,6 +37,18 @@ void Navigation::search()
     document_->findForward(lastSearchText_);
 }
 
+void Navigation::findAgain(bool forward)
+{
+    if (lastSearchText_.empty()) {
+        search();
+        return;
+    }
+    const bool found = forward ? document_->findForward(lastSearchText_) : document_->findBackward(lastSearchText_);
+    if (!found)
+        notice_->say(QStringLiteral("\"%1\" is not found %2 the caret.")
+                         .arg(textToQt(lastSearchText_), forward ? QStringLiteral("after") : QStringLiteral("before")));
+}
+
 void Navigation::replace()
 {
     SourceEditor* editor = document_->editor();
@@ -47,9 +59,10 @@ void Navigation::replace()
     std::string offered = document_->selectedTextForSearch();
     if (offered.empty() || offered.find_first_of("\r\n") != std::string::npos)
         offered = lastReplaceFind_.empty() ? lastSearchText_ : lastReplaceFind_;
-    dialog.ask(offered);
+    dialog.ask(offered, replaceKept_);
     if (!dialog.lastFind().empty())
         lastReplaceFind_ = dialog.lastFind();
+    replaceKept_ = dialog.kept();
     editor->setFocus();
 }
 

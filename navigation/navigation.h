@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "navigation/replace_dialog.h"
+
 #include <QObject>
 #include <QString>
 
@@ -27,8 +29,13 @@ public:
     // Asks for the text (offering the last one, or else the selection) and selects its
     // next match from the caret on; none found changes nothing.
     void search();
+    // F3 and Shift+F3: the next (or previous) match of the text searched for last, from
+    // the caret on (or before the selection), no wrapping round; one not found is said.
+    // With no text searched for yet, Search asks for one.
+    void findAgain(bool forward);
     // The Replace box, offering the selection within a line, else what Replace looked
-    // for last, else what was searched for last.
+    // for last, else what was searched for last; the replacement and the options are
+    // those it was left with last.
     void replace();
     void goToLine();
     void showProcedures();
@@ -42,4 +49,5 @@ private:
     std::string& lastSearchText_;
     const KeywordList& keywords_;
     std::string lastReplaceFind_; // what Replace looked for last: its own, apart from Search's
+    ReplaceDialog::Kept replaceKept_;
 };

@@ -18,10 +18,24 @@ namespace {
 
 // What is read at one turn of the event loop.
 constexpr long ReadStep = 4 << 20;
+// What a row shows of its line at most: a line may be a megabyte long.
+constexpr long LineShown = 160;
 
-QString rowText(const Procedure& procedure)
+// A row: the place's name, its line's number, what kind of place it is and the line's
+// text, as one reads it and as a screen reader says it ("Start:\tline 5, label: Start:").
+QString rowText(const Procedure& procedure, std::string_view line, bool cut)
 {
-    return QStringLiteral("%1\tline %2").arg(QString::fromStdString(procedure.title())).arg(procedure.line);
+    QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    text = text.trimmed();
+    if (cut)
+        text += QChar(0x2026);
+    return QStringLiteral("%1\tline %2, %3: %4")
+        .arg(QString::fromStdString(procedure.title()))
+        .arg(procedure.line)
+        .arg(QString::fromStdString(procedure.kindName()), text);
 }
 
 } // namespace
@@ -110,7 +124,10 @@ void ProceduresDialog::add(const std::vector<Procedure>& found)
                                          [](long line, const Procedure& p) { return line < p.line; });
         const int row = static_cast<int>(at - listed_.begin());
         listed_.insert(at, procedure);
-        list_->insertItem(row, rowText(procedure));
+        const long start = editor_->lineStartPosition(procedure.line - 1);
+        const long end = editor_->lineEndPosition(procedure.line - 1);
+        const long shown = std::min(end, start + LineShown);
+        list_->insertItem(row, rowText(procedure, editor_->textRange(start, shown), shown < end));
         list_->setRowHidden(row, !wanted.isEmpty() && !QString::fromStdString(procedure.title()).contains(wanted, Qt::CaseInsensitive));
     }
     if (list_->currentRow() < 0)

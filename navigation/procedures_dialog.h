@@ -15,10 +15,10 @@ class QListWidget;
 class SourceEditor;
 
 // Edit > Procedures: the program's SUBs, FUNCTIONs, DEF FNs, labels and numbered lines
-// that jumps name, in the program's order with their lines, narrowed to those whose name
-// holds what is typed in its filter (in any case). The list shows at once and fills as
-// the program is read, a few MiB at each turn of the event loop, so that a huge program
-// keeps the window answering. Moving in the list shows each place in the editor; Enter
+// that jumps name, in the program's order, each with its line's number, its kind and the
+// line's text, narrowed to those whose name holds what is typed in its filter (in any
+// case). The list shows at once and fills as the program is read, a few MiB at each turn
+// of the event loop, so that a huge program keeps the window answering. Moving in the list shows each place in the editor; Enter
 // (or a double click) goes there, Escape goes back to where the caret was.
 class ProceduresDialog : public QDialog {
     Q_OBJECT

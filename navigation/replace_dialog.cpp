@@ -83,10 +83,14 @@ ReplaceDialog::~ReplaceDialog()
     }
 }
 
-void ReplaceDialog::ask(const std::string& find)
+void ReplaceDialog::ask(const std::string& find, const Kept& kept)
 {
     if (!find.empty())
         find_->setText(QString::fromStdString(find));
+    replacement_->setText(kept.replacement);
+    matchCase_->setChecked(kept.matchCase);
+    wholeWord_->setChecked(kept.wholeWord);
+    expression_->setChecked(kept.expression);
     find_->selectAll();
     find_->setFocus();
     result_->hide();
@@ -100,6 +104,11 @@ void ReplaceDialog::ask(const std::string& find)
 std::string ReplaceDialog::lastFind() const
 {
     return find_->text().toStdString();
+}
+
+ReplaceDialog::Kept ReplaceDialog::kept() const
+{
+    return Kept{replacement_->text(), matchCase_->isChecked(), wholeWord_->isChecked(), expression_->isChecked()};
 }
 
 void ReplaceDialog::reject()

@@ -37,10 +37,20 @@ public:
     // A search still going is stopped first.
     ~ReplaceDialog() override;
 
-    // Shows the box, offering `find`, until it is closed.
-    void ask(const std::string& find);
+    // What the box keeps from one showing to the next while the program runs: the
+    // replacement and the options (what to find is offered anew each time).
+    struct Kept {
+        QString replacement;
+        bool matchCase = false;
+        bool wholeWord = false;
+        bool expression = false;
+    };
+    // Shows the box, offering `find` and what was kept, until it is closed.
+    void ask(const std::string& find, const Kept& kept);
     // What was looked for last.
     std::string lastFind() const;
+    // The replacement and the options as the box was left.
+    Kept kept() const;
 
     // Texts larger than this are searched in the background.
     static constexpr long AtOnce = 4 << 20;

@@ -3,7 +3,9 @@
 # pressed as a keyboard sends them (XTest, by key code): Ctrl on the keys printed A and C
 # selects all and copies in the editor; a letter key types its Cyrillic letter; Ctrl on
 # the key printed V in the output pane pastes at the editor's caret through the Edit
-# menu; F5 in the editor saves. The file on disk shows what each did.
+# menu; F5 in the editor saves; a letter typed at the end is saved by Ctrl on the key
+# printed S in the output pane, and Ctrl on the key printed Q there ends the program. The
+# file on disk shows what each did.
 set -euo pipefail
 binary=$1
 keywords=$2
@@ -61,17 +63,31 @@ xdotool mousemove --window "$window" 300 150 click 1   # back into the editor
 sleep 0.3
 keys 71         # F5: save and run
 sleep 1
-kill "$pid" 2>/dev/null
+keys 37 115     # Ctrl+End: the end of the text
+keys 53         # the key printed X again: another che at the end
+xdotool mousemove --window "$window" 400 555 click 1   # into the output pane
+sleep 0.3
+keys 37 39      # Ctrl + S (yeru): the File menu's Save
+keys 37 24      # Ctrl + Q (short i): the File menu's Quit
+for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    echo "Ctrl+Q did not end the program" > "$work/failed"
+    kill "$pid" 2>/dev/null
+fi
 wait "$pid" 2>/dev/null
 exit 0
 SESSION
 chmod +x "$work/session.sh"
 xvfb-run -a -s "-screen 0 1280x900x24 -noreset" "$work/session.sh" "$work"
-expected=$(printf '\xd1\x8710 PRINT 1\r\n' | od -An -tx1)
+[ ! -e "$work/failed" ] || { echo "FAIL: $(cat "$work/failed")"; cat "$work/out.log"; exit 1; }
+expected=$(printf '\xd1\x8710 PRINT 1\r\n\xd1\x87' | od -An -tx1)
 actual=$(od -An -tx1 < "$work/home/doc.bas")
 if [ "$actual" != "$expected" ]; then
-    echo "FAIL: the document holds"; od -c "$work/home/doc.bas"; echo "not"; printf '\xd1\x8710 PRINT 1\r\n' | od -c
+    echo "FAIL: the document holds"; od -c "$work/home/doc.bas"; echo "not"; printf '\xd1\x8710 PRINT 1\r\n\xd1\x87' | od -c
     cat "$work/out.log"
     exit 1
 fi
-echo "keys under a Russian layout: select all, copy, type, paste from the output pane, save"
+echo "keys under a Russian layout: select all, copy, type, paste from the output pane, save, save and quit from the output pane"

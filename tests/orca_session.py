@@ -170,11 +170,13 @@ step("the window focused", lambda: (xdotool("mousemove", "--window", window, "30
      lambda s: s[-2:] == ["Source editor text.", "REM Größe der Liste."])
 
 # Alt and a letter open their menu every time, the first chord after start among them,
-# and one Escape goes back to the editor; nothing goes into the text (checked at the end).
-menus = [("f", "New."), ("e", "Cut."), ("p", "Make Executable   F7 grayed."), ("o", "TembraBASIC paths."), ("h", "BASIC keywords.")]
+# heard with the menu's name before its first item, and one Escape goes back to the
+# editor; nothing goes into the text (checked at the end).
+menus = [("f", "File menu.", "New."), ("e", "Edit menu.", "Cut."), ("p", "Project menu.", "Make Executable   F7 grayed."),
+         ("o", "Options menu.", "TembraBASIC paths."), ("h", "Help menu.", "BASIC keywords.")]
 for _ in range(2):
-    for letter, first in menus:
-        step("Alt+%s: its menu" % letter.upper(), key("alt+" + letter), lambda s, first=first: s[-1:] == [first])
+    for letter, name, first in menus:
+        step("Alt+%s: its menu" % letter.upper(), key("alt+" + letter), lambda s, name=name, first=first: s[-2:] == [name, first])
         step("Escape: back to the editor", key("Escape"), lambda s: s[-2:] == ["Source editor text.", "REM Größe der Liste."])
 
 step("Down", key("Down"), ["LET n = 42"])
@@ -189,13 +191,15 @@ step("type a letter over it", key("o"), ["Selection deleted."])
 step("Insert+KP_Enter twice: the status bar",
      lambda: (xdotool("keydown", "Insert"), xdotool("key", "--delay", "150", "KP_Enter", "KP_Enter"), xdotool("keyup", "Insert")),
      lambda s: s[-2:] == ["Status line statusbar.", "Line: 1 Column: 7 File: %s." % document])
-# Along the menu bar: each menu's first item is heard, never the editor in between.
-step("F10: the File menu", key("F10"), lambda s: s[-1:] == ["New."])
-for move, item in [("Right", "Cut."), ("Right", "Make Executable   F7 grayed."), ("Right", "TembraBASIC paths."),
-                   ("Right", "BASIC keywords."), ("Left", "TembraBASIC paths."), ("Left", "Make Executable   F7 grayed."),
-                   ("Left", "Cut."), ("Left", "New.")]:
+# Along the menu bar: each menu's name, then its first item, is heard, never the editor
+# in between.
+step("F10: the File menu", key("F10"), lambda s: s[-2:] == ["File menu.", "New."])
+for move, name, item in [("Right", "Edit menu.", "Cut."), ("Right", "Project menu.", "Make Executable   F7 grayed."),
+                         ("Right", "Options menu.", "TembraBASIC paths."), ("Right", "Help menu.", "BASIC keywords."),
+                         ("Left", "Options menu.", "TembraBASIC paths."), ("Left", "Project menu.", "Make Executable   F7 grayed."),
+                         ("Left", "Edit menu.", "Cut."), ("Left", "File menu.", "New.")]:
     step("%s: the next menu" % move, key(move),
-         lambda s, item=item: s[-1:] == [item] and not any("Source editor" in line for line in s))
+         lambda s, name=name, item=item: s[-2:] == [name, item] and not any("Source editor" in line for line in s))
 step("Escape: back to the editor", key("Escape"), lambda s: "Source editor text." in s)
 step("Ctrl+Tab: the output pane", key("ctrl+Tab"), ["Output read only text."])
 step("Escape: back to the editor", key("Escape"), ["Source editor text.", "REM Goöße der Liste."])

@@ -96,6 +96,43 @@ private slots:
             QCOMPARE(found, std::optional<Span>(Span(start, end)));
     }
 
+    // Backwards: the last match that starts before the position, by the same rules.
+    void findIgnoringCaseBackwards_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<QByteArray>("needle");
+        QTest::addColumn<int>("start"); // -1: nothing found
+        QTest::addColumn<int>("end");
+        QTest::newRow("the last one before") << QByteArray("ab AB ab") << 6 << QByteArray("ab") << 3 << 5;
+        QTest::newRow("one starting at the position is not before it") << QByteArray("ab AB") << 3 << QByteArray("ab") << 0 << 2;
+        QTest::newRow("it may reach past the position") << QByteArray("xabc") << 2 << QByteArray("ABC") << 1 << 4;
+        QTest::newRow("overlapping runs: the latest start") << QByteArray("aaa") << 3 << QByteArray("aa") << 1 << 3;
+        QTest::newRow("nothing before the first") << QByteArray("ab ab") << 0 << QByteArray("ab") << -1 << -1;
+        QTest::newRow("past the end counts from the end") << QByteArray("ab") << 99 << QByteArray("b") << 1 << 2;
+        QTest::newRow("accented capitals") << QByteArray("\xC3\xA9" "cole \xC3\x89" "COLE") << 13 << QByteArray("\xC3\xA9" "cole") << 7 << 13;
+        QTest::newRow("Kelvin sign lowers to k") << QByteArray("k \xE2\x84\xAA") << 5 << QByteArray("K") << 2 << 5;
+        QTest::newRow("across CR LF with LF text") << QByteArray("FOO\nBAR FOO\nBAR") << 16 << QByteArray("foo\r\nbar") << 8 << 15;
+        QTest::newRow("first part must end its line") << QByteArray("a\ncd ab\ncd") << 11 << QByteArray("a\r\ncd") << 0 << 4;
+        QTest::newRow("needle starting with a line end") << QByteArray("ab\ncd\ncd") << 9 << QByteArray("\ncd") << 5 << 8;
+        QTest::newRow("invalid bytes stand for themselves") << QByteArray("\xFFy x\xFFy") << 4 << QByteArray("\xFFY") << 0 << 2;
+        QTest::newRow("empty needle") << QByteArray("ab") << 2 << QByteArray() << -1 << -1;
+    }
+    void findIgnoringCaseBackwards()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, before);
+        QFETCH(QByteArray, needle);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        const auto found = ::findIgnoringCaseBackwards(std::string_view(text.constData(), text.size()), before,
+                                                       std::string_view(needle.constData(), needle.size()));
+        if (start < 0)
+            QVERIFY(!found);
+        else
+            QCOMPARE(found, std::optional<Span>(Span(start, end)));
+    }
+
     // The first search offers the selected word and finds its next occurrence; later
     // searches offer the same text, whatever is selected then.
     void searchSeedsFromTheSelectionOnce()

@@ -9,6 +9,7 @@
 #include "main_window_ui.h"
 #include "modal_answerer.h"
 #include "sandbox.h"
+#include "toolkit/file_bytes.h"
 #include "toolkit/gui/keyboard_layouts.h"
 
 #include <QApplication>
@@ -24,7 +25,8 @@ namespace {
 
 // X11 key codes of the usual PC keyboard (evdev), by their place on a US keyboard.
 enum KeyCode : quint32 {
-    KeyOne = 10, KeyQ = 24, KeyW = 25, KeyY = 29, KeyA = 38, KeyG = 42, KeyH = 43, KeyZ = 52, KeyC = 54, KeyN = 57,
+    KeyOne = 10, KeyMinus = 20, KeyEqual = 21, KeyQ = 24, KeyW = 25, KeyY = 29, KeyO = 32, KeyA = 38, KeyS = 39, KeyG = 42,
+    KeyH = 43, KeyZ = 52, KeyC = 54, KeyN = 57,
 };
 
 // One keyboard: layouts by name, with the first of them active.
@@ -97,12 +99,16 @@ struct WindowUnderRussian {
     TForm1& form() { return *windows->form1; }
 };
 
-std::unique_ptr<WindowUnderRussian> showWindowUnderRussian()
+// With a document of these bytes open, when there are any.
+std::unique_ptr<WindowUnderRussian> showWindowUnderRussian(const QByteArray& document = {})
 {
     auto window = std::make_unique<WindowUnderRussian>();
     setKeyboardLayoutSource([keyboard = &window->russian] { return keyboard->layouts(); }, true);
     window->sandbox.installShippedKeywords();
-    window->windows = std::make_unique<EditorWindows>(window->sandbox.environment());
+    std::vector<std::string> arguments;
+    if (!document.isEmpty())
+        arguments.push_back(window->sandbox.writeFile("home/doc.bas", document));
+    window->windows = std::make_unique<EditorWindows>(window->sandbox.environment(arguments));
     window->form().show();
     return window;
 }
@@ -135,6 +141,7 @@ private slots:
             QTest::newRow(name + "Ctrl+N") << i << s.n << int(ctrl) << EditorCommand::InsertLine << 0;
             QTest::newRow(name + "Ctrl+Y") << i << s.y << int(ctrl) << EditorCommand::DeleteLine << 0;
             QTest::newRow(name + "Ctrl+1") << i << quint32(KeyOne) << int(ctrl) << EditorCommand::GotoMarker << 1;
+            QTest::newRow(name + "Ctrl+Shift+Z") << i << s.z << int(ctrlShift) << EditorCommand::Redo << 0;
         }
     }
     void bindingsUnderEveryLayout()
@@ -254,6 +261,9 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::newRow("Ctrl+G") << quint32(KeyG) << int(Qt::ControlModifier) << QStringLiteral("Go to Line");
         QTest::newRow("Ctrl+H") << quint32(KeyH) << int(Qt::ControlModifier) << QStringLiteral("Replace");
+        QTest::newRow("Ctrl+O") << quint32(KeyO) << int(Qt::ControlModifier) << QStringLiteral("Open file");
+        QTest::newRow("Ctrl+S, untitled") << quint32(KeyS) << int(Qt::ControlModifier) << QStringLiteral("Save as ...");
+        QTest::newRow("Ctrl+Shift+S") << quint32(KeyS) << int(Qt::ControlModifier | Qt::ShiftModifier) << QStringLiteral("Save as ...");
     }
     void windowCommandsFromTheEditor()
     {
@@ -281,6 +291,61 @@ private slots:
         QCOMPARE(answerer.seen.front().title, title);
         QCOMPARE(QString::fromStdString(editor->textBytes()), QStringLiteral("10 GOSUB 30\r\n20 END\r\n30 RETURN\r\n"));
         QVERIFY(answerer.unexpected.isEmpty());
+    }
+
+    // The File menu's keys and Redo from the output pane, under Russian alone: Ctrl on the
+    // key printed S saves the document byte for byte, Ctrl+Shift on the key printed Z
+    // redoes in the editor, Ctrl on the key printed Q quits.
+    void fileKeysFromTheOutputPane()
+    {
+        const QByteArray program = "10 PRINT \"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\"\r\n20 END\r\n";
+        const auto window = showWindowUnderRussian(program);
+        const Keyboard& russian = window->russian;
+        TForm1& form = window->form();
+        QVERIFY(showWhenReady(form));
+        SourceEditor* editor = ui(form).SynMemo1;
+        const auto press = [&](quint32 code, Qt::KeyboardModifiers modifiers) {
+            QKeyEvent down = russian.event(QEvent::KeyPress, code, modifiers);
+            QApplication::sendEvent(ui(form).Memo1, &down);
+        };
+        QTest::keyClicks(editor, QStringLiteral("REM "));
+        ui(form).menuUndo->trigger();
+        QCOMPARE(QByteArray::fromStdString(editor->textBytes()), program);
+        ui(form).Memo1->setFocus();
+        press(KeyZ, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QByteArray::fromStdString(editor->textBytes()), "REM " + program);
+        press(KeyS, Qt::ControlModifier);
+        QVERIFY(!editor->isModified());
+        QCOMPARE(QByteArray::fromStdString(readFileBytes(window->sandbox.homeDir() + "doc.bas")), "REM " + program);
+        press(KeyQ, Qt::ControlModifier);
+        QTRY_VERIFY(!form.isVisible());
+        QVERIFY(window->answerer.unexpected.isEmpty());
+    }
+
+    // The zoom keys are the same keys under Russian: the keys of - and = give - and =
+    // (and + with Shift), which the window's shortcuts read as they are, with no Latin
+    // reading needed.
+    void zoomKeysUnderRussian_data()
+    {
+        QTest::addColumn<quint32>("code");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Ctrl+-") << quint32(KeyMinus) << int(Qt::ControlModifier) << int(Qt::Key_Minus);
+        QTest::newRow("Ctrl+=") << quint32(KeyEqual) << int(Qt::ControlModifier) << int(Qt::Key_Equal);
+        QTest::newRow("Ctrl++") << quint32(KeyEqual) << int(Qt::ControlModifier | Qt::ShiftModifier) << int(Qt::Key_Plus);
+    }
+    void zoomKeysUnderRussian()
+    {
+        QFETCH(quint32, code);
+        QFETCH(int, modifiers);
+        QFETCH(int, key);
+        const Keyboard russian("ru", "");
+        QVERIFY(russian.valid());
+        setKeyboardLayoutSource([&russian] { return russian.layouts(); }, true);
+        const QKeyEvent event = russian.event(QEvent::KeyPress, code, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(event.key(), key);
+        QCOMPARE(latinKeyOfChord(&event), 0);
+        QVERIFY(!lookUpKeyEvent(&event)); // the editor leaves it to the window
     }
 };
 

@@ -8,6 +8,7 @@
 #include "editor/text/line_marks.h"
 #include "editor/text/text_replace.h"
 #include "editor/text/text_rules.h"
+#include "main_window/recent_files.h"
 #include "main_window/status_line.h"
 #include "toolkit/atomic_file.h"
 #include "toolkit/crc32c.h"
@@ -699,6 +700,52 @@ private slots:
         QCOMPARE(absoluteDocumentPath("/abs/t1.bas", "/home/u"), std::string("/abs/t1.bas"));
         QCOMPARE(absoluteDocumentPath("", "/home/u"), std::string());
         QCOMPARE(absoluteDocumentPath("-x.bas", "/home/u/"), std::string("/home/u/-x.bas"));
+    }
+
+    // The recent files as their file keeps them: read, changed and written back.
+    void recentFiles_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("steps"); // "+path" adds, "-path" takes off
+        QTest::addColumn<QStringList>("changed"); // whether each step changed the list
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("a new one goes first") << QByteArray("/a.bas\n/b.bas\n") << QStringList{"+/c.bas"} << QStringList{"1"}
+                                             << QByteArray("/c.bas\n/a.bas\n/b.bas\n");
+        QTest::newRow("one there moves up") << QByteArray("/a.bas\n/b.bas\n/c.bas\n") << QStringList{"+/c.bas"} << QStringList{"1"}
+                                           << QByteArray("/c.bas\n/a.bas\n/b.bas\n");
+        QTest::newRow("the first again changes nothing") << QByteArray("/a.bas\n/b.bas\n") << QStringList{"+/a.bas"} << QStringList{"0"}
+                                                        << QByteArray("/a.bas\n/b.bas\n");
+        QTest::newRow("the eleventh drops the oldest")
+            << QByteArray("/1\n/2\n/3\n/4\n/5\n/6\n/7\n/8\n/9\n/10\n") << QStringList{"+/11"} << QStringList{"1"}
+            << QByteArray("/11\n/1\n/2\n/3\n/4\n/5\n/6\n/7\n/8\n/9\n");
+        QTest::newRow("any line end; repeats, blanks, relative paths and more than ten left out")
+            << QByteArray("/a\r\n\r\n/b\rrel.bas\n/a\n/c\n/d\n/e\n/f\n/g\n/h\n/i\n/j\n/k") << QStringList{} << QStringList{}
+            << QByteArray("/a\n/b\n/c\n/d\n/e\n/f\n/g\n/h\n/i\n/j\n");
+        QTest::newRow("taken off, and again") << QByteArray("/a.bas\n/b.bas\n") << QStringList{"-/a.bas", "-/a.bas"} << QStringList{"1", "0"}
+                                             << QByteArray("/b.bas\n");
+        QTest::newRow("a path with a line end, a relative one, a bare slash are not kept")
+            << QByteArray("/a\n") << QStringList{"+/x\ny.bas", "+x.bas", "+/"} << QStringList{"0", "0", "0"} << QByteArray("/a\n");
+        QTest::newRow("spaces and bytes beyond ASCII stay as they are")
+            << QByteArray() << QStringList{"+/home/ann/Gr\u00f6\u00dfe Liste/a b.bas"} << QStringList{"1"}
+            << QByteArray("/home/ann/Gr\xC3\xB6\xC3\x9F" "e Liste/a b.bas\n");
+    }
+    void recentFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, changed);
+        QFETCH(QByteArray, written);
+        RecentFiles files = RecentFiles::fromFileBytes(std::string_view(file.constData(), file.size()));
+        QStringList said;
+        for (const QString& step : steps) {
+            const std::string path = step.mid(1).toStdString();
+            said << QString::number(step.startsWith('+') ? files.add(path) : files.remove(path));
+        }
+        QCOMPARE(said, changed);
+        QCOMPARE(QByteArray::fromStdString(files.fileBytes()), written);
+        QVERIFY(files.paths().size() <= RecentFiles::Kept);
+        // What is written reads back the same.
+        QCOMPARE(RecentFiles::fromFileBytes(files.fileBytes()).paths(), files.paths());
     }
 
     void statusLineText()

@@ -109,13 +109,16 @@ private slots:
             QStringList items; // objectName|caption|shortcut|enabled
         } expected[] = {
             // The captions, with the letter of each mnemonic marked by '&'.
-            {"menuFile", "&File", {"menuNew|&New||1", "menuLoad|&Open||1", "menuFastSave|&Save||1", "menuSave|Save &as ...||1", "menuQuit|&Quit||1"}},
-            {"menuEdit", "&Edit", {"menuCut|Cu&t|Ctrl+X|1", "menuCopy|&Copy|Ctrl+C|1", "menuPaste|&Paste|Ctrl+V|1", "menuUndo|&Undo|Ctrl+Z|1", "menuSearch|&Search||1",
+            {"menuFile", "&File", {"menuNew|&New||1", "menuLoad|&Open|Ctrl+O|1", "menuFastSave|&Save|Ctrl+S|1", "menuSave|Save &as ...|Ctrl+Shift+S|1",
+                                   "menuRecent|&Recent Files||1", "menuQuit|&Quit|Ctrl+Q|1"}},
+            {"menuEdit", "&Edit", {"menuCut|Cu&t|Ctrl+X|1", "menuCopy|&Copy|Ctrl+C|1", "menuPaste|&Paste|Ctrl+V|1", "menuUndo|&Undo|Ctrl+Z|1",
+                                   "menuRedo|R&edo|Ctrl+Shift+Z|1", "menuSearch|&Search||1", "menuFindNext|Find &Next|F3|1",
+                                   "menuFindPrevious|Find Pre&vious|Shift+F3|1",
                                    "menuReplace|&Replace...|Ctrl+H|1", "menuGoToLine|&Go to Line...|Ctrl+G|1", "menuProcedures|Proce&dures...|F2|1",
                                    "menuIndentBlocks|&Indent Blocks|Ctrl+Shift+F|1"}},
             {"MenuItem1", "&Project", {"menuCompile|&Make Executable   F7||0", "menuRunApp|&Execute Script       F5||0",
                                         "menuRunConsole|Run in &Console      F9||0"}},
-            {"Options", "&Options", {"menuOptions|TembraBASIC &paths||1", "menuFont|IDE &font||1", "menuColor|&Color options||1",
+            {"Options", "&Options", {"menuOptions|TembraBASIC &paths||1", "menuFont|IDE &font||1", "menuColor|&Color options||1", "menuZoom|&Zoom||1",
                                      "menuCompleteAsYouType|Complete &Words as You Type||1"}},
             {"MenuItem3", "&Help", {"menuKeywords|&BASIC keywords|F1|1", "menuAbout|&About||1"}},
         };

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 // 30 lines: procedures, labels, numbered lines, and the names Replace works on.
@@ -188,9 +190,12 @@ private slots:
         QTest::keyClick(editor(), Qt::Key_F2);
         QVERIFY(answerer->waitUntilAnswered());
         answerer.reset();
-        QCOMPARE(rows, (QStringList{"Start:\tline 5", "SUB Draw\tline 9", "FUNCTION Area\tline 12", "DEF FNtwice\tline 15",
-                                    "100\tline 16", "Finish:\tline 18"}));
-        QCOMPARE(narrowed, (QStringList{"Start:\tline 5", "FUNCTION Area\tline 12"}));
+        // Each row: the name, its line's number, what kind of place it is and the line.
+        QCOMPARE(rows, (QStringList{"Start:\tline 5, label: Start:", "SUB Draw\tline 9, SUB: SUB Draw",
+                                    "FUNCTION Area\tline 12, FUNCTION: FUNCTION Area(r)",
+                                    "DEF FNtwice\tline 15, DEF FN: DEF FNtwice(x) = 2 * x",
+                                    "100\tline 16, jump target: 100 PRINT \"in 100\"", "Finish:\tline 18, label: Finish:"}));
+        QCOMPARE(narrowed, (QStringList{"Start:\tline 5, label: Start:", "FUNCTION Area\tline 12, FUNCTION: FUNCTION Area(r)"}));
         QCOMPARE(editor()->caretLine(), 5L);
         QCOMPARE(notice(), QStringLiteral("Line 5, Start:"));
         QCOMPARE(form().focusWidget(), editor());
@@ -320,6 +325,49 @@ private slots:
         QCOMPARE(text(), QByteArray(program).replace("PRINT", "?"));
         QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(text(), program);
+    }
+
+    // Replace keeps its replacement and its options from one opening to the next, while
+    // the program runs; what it finds is offered anew (the selection, else its last find).
+    void replaceKeepsItsReplacementAndOptions()
+    {
+        start();
+        const auto open = [this](const std::function<void(QWidget*)>& inside) {
+            ModalAnswerer answerer;
+            answerer.then([&](QWidget* box) {
+                inside(box);
+                static_cast<QDialog*>(box)->reject();
+            });
+            ui(form()).menuReplace->trigger();
+            QVERIFY(answerer.waitUntilAnswered());
+            QVERIFY(answerer.unexpected.isEmpty());
+        };
+        open([](QWidget* box) {
+            box->findChild<QLineEdit*>(QStringLiteral("replaceFind"))->setText(QStringLiteral("total"));
+            box->findChild<QLineEdit*>(QStringLiteral("replaceWith"))->setText(QStringLiteral("sum"));
+            box->findChild<QCheckBox*>(QStringLiteral("matchCase"))->setChecked(true);
+            box->findChild<QCheckBox*>(QStringLiteral("regularExpression"))->setChecked(true);
+        });
+        QStringList shown;
+        open([&](QWidget* box) {
+            shown << box->findChild<QLineEdit*>(QStringLiteral("replaceFind"))->text()
+                  << box->findChild<QLineEdit*>(QStringLiteral("replaceWith"))->text();
+            for (const char* option : {"matchCase", "wholeWord", "regularExpression"})
+                shown << QString::number(box->findChild<QCheckBox*>(QLatin1String(option))->isChecked());
+            // Left otherwise this time: kept so for the next.
+            box->findChild<QLineEdit*>(QStringLiteral("replaceWith"))->clear();
+            box->findChild<QCheckBox*>(QStringLiteral("matchCase"))->setChecked(false);
+            box->findChild<QCheckBox*>(QStringLiteral("wholeWord"))->setChecked(true);
+        });
+        QCOMPARE(shown, (QStringList{"total", "sum", "1", "0", "1"}));
+        shown.clear();
+        open([&](QWidget* box) {
+            shown << box->findChild<QLineEdit*>(QStringLiteral("replaceWith"))->text();
+            for (const char* option : {"matchCase", "wholeWord", "regularExpression"})
+                shown << QString::number(box->findChild<QCheckBox*>(QLatin1String(option))->isChecked());
+        });
+        QCOMPARE(shown, (QStringList{"", "0", "1", "1"}));
+        QCOMPARE(text(), Program); // nothing was replaced
     }
 
     // Replace: the first press finds, the next replace the found one and find the next.

@@ -3,6 +3,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -102,6 +103,59 @@ std::size_t nextCandidate(std::string_view text, std::size_t at, unsigned char a
     return size;
 }
 
+// The needle as the search compares it: its parts between its line ends, lower-cased,
+// and which bytes a match can start on.
+struct Needle {
+    std::vector<std::vector<char32_t>> parts{1};
+    // Where a match can start: bytes whose character may lower to the needle's first
+    // character. Any non-ASCII lead byte may (K, the Kelvin sign, lowers to k); a needle
+    // that starts with a line end or an invalid byte is tried everywhere.
+    bool anywhere = false;
+    unsigned char a = 0xC0;
+    unsigned char b = 0xC0;
+
+    explicit Needle(std::string_view needle)
+    {
+        for (std::size_t i = 0; i < needle.size();) {
+            if (isLineEnd(needle[i])) {
+                i = skipLineEnd(needle, i);
+                parts.emplace_back();
+                continue;
+            }
+            const Decoded d = decode(needle, i);
+            parts.back().push_back(lower(d.character));
+            i += d.length;
+        }
+        const std::vector<char32_t>& first = parts.front();
+        anywhere = first.empty() || first.front() >= InvalidBase;
+        if (!anywhere && first.front() < 0x80) {
+            a = static_cast<unsigned char>(first.front());
+            b = a >= 'a' && a <= 'z' ? static_cast<unsigned char>(a - 32) : a;
+        }
+    }
+
+    bool mayStartAt(std::string_view text, std::size_t at) const
+    {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        return anywhere || byte == a || byte == b || byte >= 0xC0;
+    }
+
+    // The end of a match that starts at `at`, if one does.
+    std::optional<std::size_t> matchAt(std::string_view text, std::size_t at) const
+    {
+        std::optional<std::size_t> end = matchPart(text, at, parts.front());
+        for (std::size_t k = 1; end && k < parts.size(); ++k) {
+            // The part before must have reached the end of its line.
+            if (*end >= text.size() || !isLineEnd(text[*end]))
+                return std::nullopt;
+            end = matchPart(text, skipLineEnd(text, *end), parts[k]);
+            if (end && k + 1 < parts.size() && (*end >= text.size() || !isLineEnd(text[*end])))
+                return std::nullopt; // a middle part is a whole line
+        }
+        return end;
+    }
+};
+
 } // namespace
 
 std::optional<std::pair<std::size_t, std::size_t>> findIgnoringCase(std::string_view text, std::size_t from,
@@ -109,49 +163,29 @@ std::optional<std::pair<std::size_t, std::size_t>> findIgnoringCase(std::string_
 {
     if (needle.empty())
         return std::nullopt;
-    // The needle's parts between its line ends, lower-cased.
-    std::vector<std::vector<char32_t>> parts(1);
-    for (std::size_t i = 0; i < needle.size();) {
-        if (isLineEnd(needle[i])) {
-            i = skipLineEnd(needle, i);
-            parts.emplace_back();
-            continue;
-        }
-        const Decoded d = decode(needle, i);
-        parts.back().push_back(lower(d.character));
-        i += d.length;
-    }
-
-    // Where a match can start: bytes whose character may lower to the needle's first
-    // character. Any non-ASCII lead byte may (K, the Kelvin sign, lowers to k); a
-    // needle that starts with a line end or an invalid byte is tried everywhere.
-    const std::vector<char32_t>& first = parts.front();
-    const bool anywhere = first.empty() || first.front() >= InvalidBase;
-    unsigned char a = 0xC0;
-    unsigned char b = 0xC0;
-    if (!anywhere && first.front() < 0x80) {
-        a = static_cast<unsigned char>(first.front());
-        b = a >= 'a' && a <= 'z' ? static_cast<unsigned char>(a - 32) : a;
-    }
-
+    const Needle wanted(needle);
     for (std::size_t at = from; at < text.size(); ++at) {
-        if (!anywhere) {
-            at = nextCandidate(text, at, a, b);
+        if (!wanted.anywhere) {
+            at = nextCandidate(text, at, wanted.a, wanted.b);
             if (at >= text.size())
                 break;
         }
-        std::optional<std::size_t> end = matchPart(text, at, first);
-        for (std::size_t k = 1; end && k < parts.size(); ++k) {
-            // The part before must have reached the end of its line.
-            if (*end >= text.size() || !isLineEnd(text[*end])) {
-                end.reset();
-                break;
-            }
-            end = matchPart(text, skipLineEnd(text, *end), parts[k]);
-            if (end && k + 1 < parts.size() && (*end >= text.size() || !isLineEnd(text[*end])))
-                end.reset(); // a middle part is a whole line
-        }
-        if (end)
+        if (const std::optional<std::size_t> end = wanted.matchAt(text, at))
+            return std::make_pair(at, *end);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> findIgnoringCaseBackwards(std::string_view text, std::size_t before,
+                                                                            std::string_view needle)
+{
+    if (needle.empty())
+        return std::nullopt;
+    const Needle wanted(needle);
+    for (std::size_t at = std::min(before, text.size()); at-- > 0;) {
+        if (!wanted.mayStartAt(text, at))
+            continue;
+        if (const std::optional<std::size_t> end = wanted.matchAt(text, at))
             return std::make_pair(at, *end);
     }
     return std::nullopt;

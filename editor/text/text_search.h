@@ -14,3 +14,8 @@
 // an empty needle finds nothing.
 std::optional<std::pair<std::size_t, std::size_t>> findIgnoringCase(std::string_view text, std::size_t from,
                                                                    std::string_view needle);
+
+// The same backwards: the last match that starts before the byte position `before` (it
+// may reach past it), as [start, end) byte offsets.
+std::optional<std::pair<std::size_t, std::size_t>> findIgnoringCaseBackwards(std::string_view text, std::size_t before,
+                                                                            std::string_view needle);
