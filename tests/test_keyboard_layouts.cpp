@@ -26,7 +26,7 @@ namespace {
 // X11 key codes of the usual PC keyboard (evdev), by their place on a US keyboard.
 enum KeyCode : quint32 {
     KeyOne = 10, KeyMinus = 20, KeyEqual = 21, KeyQ = 24, KeyW = 25, KeyY = 29, KeyO = 32, KeyA = 38, KeyS = 39, KeyG = 42,
-    KeyH = 43, KeyZ = 52, KeyC = 54, KeyN = 57,
+    KeyH = 43, KeyZ = 52, KeyC = 54, KeyN = 57, KeySpace = 65,
 };
 
 // One keyboard: layouts by name, with the first of them active.
@@ -131,6 +131,7 @@ private slots:
         QTest::addColumn<EditorCommand>("command");
         QTest::addColumn<int>("marker");
         const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+        const Qt::KeyboardModifiers altShift = Qt::AltModifier | Qt::ShiftModifier;
         for (int i = 0; i < int(std::size(Setups)); ++i) {
             const Setup& s = Setups[i];
             const QByteArray name = QByteArray(s.layouts) + ": ";
@@ -142,6 +143,8 @@ private slots:
             QTest::newRow(name + "Ctrl+Y") << i << s.y << int(ctrl) << EditorCommand::DeleteLine << 0;
             QTest::newRow(name + "Ctrl+1") << i << quint32(KeyOne) << int(ctrl) << EditorCommand::GotoMarker << 1;
             QTest::newRow(name + "Ctrl+Shift+Z") << i << s.z << int(ctrlShift) << EditorCommand::Redo << 0;
+            QTest::newRow(name + "Ctrl+Space") << i << quint32(KeySpace) << int(ctrl) << EditorCommand::Complete << 0;
+            QTest::newRow(name + "Alt+Shift+2") << i << quint32(KeyOne + 1) << int(altShift) << EditorCommand::FoldToLevel << 2;
         }
     }
     void bindingsUnderEveryLayout()
