@@ -125,6 +125,8 @@ std::string helpText(const std::string& programDirectory)
            "                                  the last document (~/.config when unset)\n"
            "  $XDG_CONFIG_HOME/" + ApplicationTitle + "/recent_files.conf\n"
            "                                  File > Recent Files, the newest first\n"
+           "  $XDG_CONFIG_HOME/" + ApplicationTitle + "/writing.conf\n"
+           "                                  whether completion lists open as one types\n"
            "  $XDG_STATE_HOME/" + ApplicationTitle + "/recovery/\n"
            "                                  unsaved work kept for recovery (~/.local/state when unset)\n";
 }

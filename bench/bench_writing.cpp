@@ -8,6 +8,8 @@
 // Medians of 3.
 //   bench_writing FILE KEYWORDS
 #include "colouring/basic_scanner.h"
+#include "colouring/word_completions.h"
+#include "document/editor_buffer.h"
 #include "editor/block_folding.h"
 #include "editor/source_editor.h"
 
@@ -91,22 +93,46 @@ int main(int argc, char** argv)
                 QApplication::processEvents();
         }));
         folding.push_back(timed([&] { editor.folding()->foldToLevel(1); }));
-        if (std::getenv("BENCH_DEBUG")) std::printf("known %d\n", int(editor.folding()->upToDate()));
         drawing.push_back(timed([&] { QApplication::processEvents(); }));
-        if (std::getenv("BENCH_DEBUG")) {
-            std::printf("posted %.3f\n", timed([&] { QCoreApplication::sendPostedEvents(); }));
-            std::printf("events %.3f\n", timed([&] { QApplication::processEvents(); }));
-        }
         unfolding.push_back(timed([&] {
             editor.folding()->foldToLevel(0);
             QApplication::processEvents();
         }));
     }
+    // Indent Blocks over the whole text, as the window's command does it, and its Undo.
+    QWidget window;
+    EditorBuffer document(&window, keywords);
+    window.resize(809, 457);
+    document.editor()->resize(809, 457);
+    window.show();
+    std::vector<double> layouts, undos;
+    std::size_t changed = 0;
+    for (int round = 0; round < 3; ++round) {
+        document.editor()->loadBytes(text);
+        document.editor()->folding()->bringUpToDate();
+        layouts.push_back(timed([&] { changed = document.indentBlocks(); }));
+        undos.push_back(timed([&] { document.editor()->undoEdit(); }));
+        QApplication::processEvents();
+    }
+    // The candidates for a word at the end of the text, as the list looks for them at
+    // each key: the names around it and the keywords.
+    std::vector<double> completing;
+    std::size_t candidates = 0;
+    const std::size_t around = std::min<std::size_t>(text.size(), 512 << 10);
+    const std::string_view before(text.data() + text.size() - around, around);
+    for (int round = 0; round < 3; ++round)
+        completing.push_back(timed([&] {
+            for (int key = 0; key < 10; ++key)
+                candidates += wordCompletions("pri", before, {}, keywords).size();
+        }) / 10);
     const double plain = median(counting);
     const double coloured = median(tokens);
     std::printf("folds read_s=%.3f read_in_turns_s=%.3f fold_to_level_1_s=%.3f drawn_after_s=%.3f unfold_all_s=%.3f read_vs_count=%.1fx read_vs_tokens=%.2fx "
                 "fold_vs_count=%.1fx\n",
                 median(reading), median(idle), median(folding), median(drawing), median(unfolding), median(reading) / plain,
                 median(reading) / coloured, median(folding) / plain);
+    std::printf("layout indent_blocks_s=%.3f undo_s=%.3f lines_changed=%zu indent_vs_count=%.1fx indent_vs_tokens=%.2fx\n",
+                median(layouts), median(undos), changed, median(layouts) / plain, median(layouts) / coloured);
+    std::printf("completion per_key_ms=%.3f candidates=%zu\n", median(completing) * 1e3, candidates / 30);
     return 0;
 }

@@ -4,7 +4,7 @@
 #   widget helpers in toolkit/gui/), the colouring rules and the tool runs, the editor
 #   control (its widget-free text rules in editor/text/ first), the document (its
 #   widget-free journal in document/journal/ first), the rooms of the main window's
-#   features (tool_runs/, navigation/: none on another), the windows, and the program's
+#   features (tool_runs/, navigation/, help/, writing/: none on another), the windows, and the program's
 #   entry on top; no two folders include each other, directly or round a loop;
 # - the widget-free folders include no Qt header beyond Qt Core's;
 # - only toolkit/working_directory.cpp changes the process's current directory.

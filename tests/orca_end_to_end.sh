@@ -20,7 +20,7 @@ cp "$keywords" "$work/program/keywords.txt"
 # console) it asks a name and greets it.
 printf '#!/bin/sh\nif [ -t 0 ]; then printf "Your name? "; read name; echo "Hello $name"; exit 0; fi\necho "Hello from the run"\necho "second line"\n' > "$work/program/vornicbasic"
 chmod +x "$work/program/vornicbasic"
-printf 'REM Gr\xc3\xb6\xc3\x9fe der Liste\nLET n = 42\nPRINT n\nEND\n' > "$work/home/document.bas"
+printf 'REM Gr\xc3\xb6\xc3\x9fe der Liste\nLET n = 42\nPRINT n\nEND\nFOR i = 1 TO 2\n  PRINT i\nNEXT\n' > "$work/home/document.bas"
 # No sound card: speech goes to ALSA's null device, and its text to a file.
 printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$work/home/.asoundrc"
 cat > "$work/home/.config/speech-dispatcher/speechd.conf" <<'CONF'

@@ -244,11 +244,24 @@ step("Down after the restart", key("Down"), lambda s: s[-1:] == ["LET n = 42"])
 # closes it and the editor has the keys again.
 step("Home, F1: the keyword's help", key("Home", "F1"), lambda s: any("BASIC keywords: LET" in line for line in s))
 step("Escape: back to the editor", key("Escape"), lambda s: "Source editor text." in s)
+# Folding: what a fold key did is heard, and a folded line is heard as folded, with how
+# to open it.
+step("Alt+Shift+1: fold to level 1", key("alt+shift+1"), lambda s: any("Folded to level 1: 1 block folded." in line for line in s))
+# (Orca speaks a notice's sentences one by one.)
+step("Ctrl+End, Up: the folded line", key("ctrl+End", "Up"),
+     lambda s: any("FOR i = 1 TO 2" in line for line in s) and
+     "Line 5 is folded: 2 lines hidden.  Alt+Shift+Delete unfolds it." in " ".join(s))
+step("Alt+Shift+Delete: unfolded", key("alt+shift+Delete"), lambda s: any("Unfolded line 5: 2 lines shown." in line for line in s))
+# Completion: the list is heard as it opens and as the choice moves; Escape closes it.
+step("Ctrl+End, RE, Ctrl+Space: the list", key("ctrl+End", "R", "E", "ctrl+space"),
+     lambda s: "Completions: 6.  READ, 1 of 6." in " ".join(s))
+step("Down: the next word", key("Down"), lambda s: any("REDIM, 2 of 6" in line for line in s))
+step("Escape, BackSpace twice: as it was", key("Escape", "BackSpace", "BackSpace"), lambda s: True, limit=3)
 # Saved: the text is what was typed into it, no key of a menu chord among it.
 step("Ctrl+S", key("ctrl+s"), lambda s: True, limit=2)
 with open(document, "rb") as saved:
     text = saved.read()
-if text != "REM Goöße der Liste\nLET n = 42\nPRINT n\nEND\n".encode("utf-8"):
+if text != "REM Goöße der Liste\nLET n = 42\nPRINT n\nEND\nFOR i = 1 TO 2\n  PRINT i\nNEXT\n".encode("utf-8"):
     failures.append("the document holds %r" % text)
 stop_orca(orca)
 
