@@ -4,6 +4,7 @@
 #include "editor/scintilla_bytes.h"
 #include "editor/source_editor.h"
 
+#include <QElapsedTimer>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -12,8 +13,12 @@ namespace {
 
 using S = QsciScintillaBase;
 
-// What one turn of the event loop reads at most.
-constexpr long StepBytes = 256 << 10;
+// What one turn of the event loop reads: pieces of this many bytes, until this much
+// time went (a key waits no longer than that for its turn).
+constexpr long StepBytes = 32 << 10;
+constexpr qint64 StepNanoseconds = 1'500'000;
+// Reading waits while keys come: until this long after the last one.
+constexpr qint64 QuietMilliseconds = 40;
 
 // Scintilla asks for the view to be drawn again, and sets its scroll bars' range, at each
 // fold level, folded line and hidden run it is told of; a scroll bar's every new range
@@ -57,7 +62,16 @@ BlockFolding::BlockFolding(SourceEditor* editor) : QObject(editor), editor_(edit
     timer_.setSingleShot(true);
     timer_.setInterval(0);
     connect(&timer_, &QTimer::timeout, this, [this] {
-        if (step(StepBytes))
+        if (lastInput_.isValid() && lastInput_.elapsed() < QuietMilliseconds) {
+            timer_.start(static_cast<int>(QuietMilliseconds - lastInput_.elapsed()));
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        bool more = true;
+        while (more && clock.nsecsElapsed() < StepNanoseconds)
+            more = step(StepBytes);
+        if (more)
             schedule();
     });
 }
@@ -169,7 +183,12 @@ void BlockFolding::linesChanged(long line, long added)
 void BlockFolding::schedule()
 {
     if (!timer_.isActive())
-        timer_.start();
+        timer_.start(0);
+}
+
+void BlockFolding::inputSeen()
+{
+    lastInput_.start();
 }
 
 void BlockFolding::bringUpToDate()

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
@@ -34,6 +35,9 @@ public:
     // An edit in place: `line` (from 0) changed and `added` lines came after it, or went
     // after it when negative.
     void linesChanged(long line, long added);
+    // A key or a click came: reading waits until they stop for a moment, so that what
+    // the user does goes first.
+    void inputSeen();
     // Whether every line's fold is known now.
     bool upToDate() const { return dirtyFrom_ < 0 && validTo_ >= lineCount(); }
     // Reads on to the end at once (a command that needs every line's blocks, the tests).
@@ -90,6 +94,7 @@ private:
     KeywordList noKeywords_; // the blocks need no keyword of the colouring
     BlockScanner scanner_;
     QTimer timer_;
+    QElapsedTimer lastInput_;
     // Lines [dirtyFrom_, dirtyTo_) changed and are read again (dirtyFrom_ < 0: none);
     // lines from validTo_ on were never read since the text came.
     long dirtyFrom_ = -1;

@@ -63,6 +63,7 @@ bool SourceEditor::event(QEvent* event)
 void SourceEditor::keyPressEvent(QKeyEvent* event)
 {
     emit keyDown(event);
+    folding_->inputSeen();
     if (isModifierKey(event->key()))
         return;
     if (completion_ && completion_->isOpen() && completion_->takeKey(event)) {
@@ -191,6 +192,7 @@ bool SourceEditor::inGutter(const QMouseEvent* event) const
 void SourceEditor::mousePressEvent(QMouseEvent* event)
 {
     followCaret();
+    folding_->inputSeen();
     if (completion_)
         completion_->close();
     // A left click in the gutter does nothing: the caret and the selection stay, also
