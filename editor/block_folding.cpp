@@ -17,6 +17,8 @@ using S = QsciScintillaBase;
 // time went (a key waits no longer than that for its turn).
 constexpr long StepBytes = 32 << 10;
 constexpr qint64 StepNanoseconds = 1'500'000;
+// Lines longer than this are not read for blocks.
+constexpr long LongestLineRead = 4 << 20;
 // Reading waits while keys come: until this long after the last one.
 constexpr qint64 QuietMilliseconds = 40;
 
@@ -222,12 +224,11 @@ bool BlockFolding::step(long budgetBytes)
     // Whole lines, about a step's worth (a longer line whole).
     const long lastLine = editor_->SendScintilla(S::SCI_LINEFROMPOSITION, std::min(length, from + budgetBytes));
     const long to = lastLine + 1 < lines ? editor_->SendScintilla(S::SCI_POSITIONFROMLINE, lastLine + 1) : length;
-    const std::string_view text = scintillaBytes(editor_, from, std::max(from, to));
     BlockState state = line == 0 ? BlockState{}
                                  : BlockState::unpacked(static_cast<std::uint32_t>(editor_->SendScintilla(S::SCI_GETLINESTATE, line)));
     long next = line;
     bool converged = false;
-    scanner_.lines(text, state, [&](std::size_t index, std::size_t, const LineBlocks& blocks, const BlockState& after) {
+    const auto take = [&](std::size_t index, std::size_t, const LineBlocks& blocks, const BlockState& after) {
         const long at = line + static_cast<long>(index);
         const FoldLine fold = foldLineOf(blocks);
         const long level = (S::SC_FOLDLEVELBASE + fold.level) | (fold.header ? S::SC_FOLDLEVELHEADERFLAG : 0);
@@ -261,7 +262,17 @@ bool BlockFolding::step(long budgetBytes)
         }
         editor_->SendScintilla(S::SCI_SETLINESTATE, next, packed);
         return true;
-    });
+    };
+    if (lastLine == line && to - from > LongestLineRead) {
+        // A line of many megabytes is data, not blocks: read as neither beginning nor
+        // ending one, so that an edit on it does not read it all again.
+        LineBlocks blocks;
+        blocks.start = blocks.lowest = blocks.end = blocks.indent = state.depth();
+        state.setContinued(false, false);
+        take(0, 0, blocks, state);
+    } else {
+        scanner_.lines(scintillaBytes(editor_, from, std::max(from, to)), state, take);
+    }
     // A text that ends in a line end ends in an empty line of its own.
     if (!converged && next == lines - 1 && to >= length) {
         const long level = S::SC_FOLDLEVELBASE + state.depth();
