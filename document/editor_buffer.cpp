@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 EditorBuffer::EditorBuffer(QWidget* editorParent, const KeywordList& keywords, QObject* parent)
     : QObject(parent), keywords_(keywords)
@@ -175,13 +176,18 @@ std::size_t EditorBuffer::indentBlocks()
         if (lastLine > firstLine && editor_->lineStartPosition(lastLine) == selected->second)
             --lastLine;
     }
-    BlockFolding* folding = editor_->folding();
-    folding->bringUpToDate();
+    // The blocks open where the lines begin: the folds' record of them, once it is whole.
+    BlockState entering;
+    if (firstLine > 0) {
+        editor_->folding()->bringUpToDate();
+        entering = editor_->folding()->stateAt(firstLine);
+    }
     const long start = editor_->lineStartPosition(firstLine);
     const long end = lastLine + 1 < editor_->lines() ? editor_->lineStartPosition(lastLine + 1)
                                                      : static_cast<long>(editor_->textView().size());
-    const BlockLayout layout = layOutBlocks(editor_->textRange(start, end), folding->stateAt(firstLine), keywords_, BlockIndent);
-    if (layout.lines == 0)
+    BlockLayout layout = layOutBlocks(editor_->textRange(start, end), entering, keywords_, BlockIndent);
+    const std::size_t changed = layout.lines;
+    if (changed == 0)
         return 0;
     // The caret keeps its place in its line's text past the leading blanks.
     const long caret = editor_->caretPosition();
@@ -194,13 +200,13 @@ std::size_t EditorBuffer::indentBlocks()
     all.count = layout.lines;
     all.start = layout.start;
     all.end = layout.end;
-    all.replaced = layout.replaced;
-    all.matchStarts = layout.lineStarts;
+    all.replaced = std::move(layout.replaced);
+    all.matchStarts = std::move(layout.lineStarts);
     editor_->applyReplaceAll(start, all);
     const long lineStart = editor_->lineStartPosition(caretLine);
     const std::string_view line = editor_->textRange(lineStart, editor_->lineEndPosition(caretLine));
     const long blanks = static_cast<long>(std::min(line.size(), line.find_first_not_of(" \t")));
     const long place = lineStart + std::min(static_cast<long>(line.size()), blanks + std::max(0L, intoText));
     editor_->selectMatch(place, place);
-    return layout.lines;
+    return changed;
 }
