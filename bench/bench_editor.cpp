@@ -2,6 +2,7 @@
 // Loading and typing in the source editor against a bare QsciScintilla, on the same
 // text in the same run. One measurement per process, so that peak memory is its own:
 //   bench_editor load ours|bare FILE
+//   bench_editor folds ours FILE      (loaded, then every line's fold read: the memory they take)
 //   bench_editor type ours|bare FILE [KEYS [paint|nopaint]]
 //       KEYS per place (default 1000); each key with the view repainted after it
 //       (default), or the key alone: the bare view repaints in time that grows with the
@@ -10,6 +11,7 @@
 //       counted: ours follows the caret after the key event).
 // Prints one line of key=value figures.
 #include "document/document.h"
+#include "editor/block_folding.h"
 #include "editor/source_editor.h"
 
 #include "bench_support.h"
@@ -109,6 +111,14 @@ int main(int argc, char** argv)
 
     if (mode == "load") {
         std::printf("load_s=%.3f peak_mib=%.0f\n", loadSeconds, peakMiB());
+        return 0;
+    }
+    if (mode == "folds" && ours) {
+        const double loadedPeak = peakMiB();
+        timer.restart();
+        static_cast<SourceEditor*>(editor.get())->folding()->bringUpToDate();
+        std::printf("load_s=%.3f peak_mib=%.0f folds_s=%.3f peak_with_folds_mib=%.0f\n", loadSeconds, loadedPeak,
+                    timer.nsecsElapsed() / 1e9, peakMiB());
         return 0;
     }
     const long length = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
