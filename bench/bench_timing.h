@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <vector>
 
 // The best of several timed runs of a piece of work, in seconds.
 template <typename F>
@@ -17,4 +18,21 @@ double bestSeconds(int runs, F work)
         best = std::min(best, timer.nsecsElapsed() / 1e9);
     }
     return best;
+}
+
+// One timed run of a piece of work, in seconds.
+template <typename F>
+double secondsOf(F&& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// The median of several times.
+inline double medianOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.empty() ? 0 : times[times.size() / 2];
 }

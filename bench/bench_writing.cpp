@@ -12,45 +12,19 @@
 #include "document/editor_buffer.h"
 #include "editor/block_folding.h"
 #include "editor/source_editor.h"
+#include "toolkit/file_bytes.h"
 
 #include "bench_timing.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-namespace {
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-template <typename Work>
-double timed(Work&& work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
-}
-
-std::string readFile(const char* path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -60,21 +34,21 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const std::string text = readFile(argv[1]);
-    const KeywordList keywords = KeywordList::fromFileBytes(readFile(argv[2]));
+    const std::string text = readFileBytes(argv[1]);
+    const KeywordList keywords = KeywordList::fromFileBytes(readFileBytes(argv[2]));
 
     // The plain passes.
     std::vector<double> counting, tokens;
     std::size_t lines = 0, tokenCount = 0;
     const BasicScanner scanner(keywords);
     for (int round = 0; round < 3; ++round) {
-        counting.push_back(timed([&] { lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }));
-        tokens.push_back(timed([&] {
+        counting.push_back(secondsOf([&] { lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }));
+        tokens.push_back(secondsOf([&] {
             tokenCount = 0;
             scanner.scan(text, [&](std::uint32_t, std::uint32_t, TokenKind) { ++tokenCount; });
         }));
     }
-    std::printf("plain count_lines_s=%.3f tokens_s=%.3f lines=%zu tokens=%zu\n", median(counting), median(tokens), lines,
+    std::printf("plain count_lines_s=%.3f tokens_s=%.3f lines=%zu tokens=%zu\n", medianOf(counting), medianOf(tokens), lines,
                 tokenCount);
 
     SourceEditor editor;
@@ -84,17 +58,17 @@ int main(int argc, char** argv)
     std::vector<double> reading, idle, folding, drawing, unfolding;
     for (int round = 0; round < 3; ++round) {
         editor.loadBytes(text);
-        reading.push_back(timed([&] { editor.folding()->bringUpToDate(); }));
+        reading.push_back(secondsOf([&] { editor.folding()->bringUpToDate(); }));
         // As the window does it: a piece at each turn of the event loop, the view drawn
         // between them.
         editor.loadBytes(text);
-        idle.push_back(timed([&] {
+        idle.push_back(secondsOf([&] {
             while (!editor.folding()->upToDate())
                 QApplication::processEvents();
         }));
-        folding.push_back(timed([&] { editor.folding()->foldToLevel(1); }));
-        drawing.push_back(timed([&] { QApplication::processEvents(); }));
-        unfolding.push_back(timed([&] {
+        folding.push_back(secondsOf([&] { editor.folding()->foldToLevel(1); }));
+        drawing.push_back(secondsOf([&] { QApplication::processEvents(); }));
+        unfolding.push_back(secondsOf([&] {
             editor.folding()->foldToLevel(0);
             QApplication::processEvents();
         }));
@@ -110,8 +84,8 @@ int main(int argc, char** argv)
     for (int round = 0; round < 3; ++round) {
         document.editor()->loadBytes(text);
         document.editor()->folding()->bringUpToDate();
-        layouts.push_back(timed([&] { changed = document.indentBlocks(); }));
-        undos.push_back(timed([&] { document.editor()->undoEdit(); }));
+        layouts.push_back(secondsOf([&] { changed = document.indentBlocks(); }));
+        undos.push_back(secondsOf([&] { document.editor()->undoEdit(); }));
         QApplication::processEvents();
     }
     // The candidates for a word at the end of the text, as the list looks for them at
@@ -121,18 +95,18 @@ int main(int argc, char** argv)
     const std::size_t around = std::min<std::size_t>(text.size(), 512 << 10);
     const std::string_view before(text.data() + text.size() - around, around);
     for (int round = 0; round < 3; ++round)
-        completing.push_back(timed([&] {
+        completing.push_back(secondsOf([&] {
             for (int key = 0; key < 10; ++key)
                 candidates += wordCompletions("pri", before, {}, keywords).size();
         }) / 10);
-    const double plain = median(counting);
-    const double coloured = median(tokens);
+    const double plain = medianOf(counting);
+    const double coloured = medianOf(tokens);
     std::printf("folds read_s=%.3f read_in_turns_s=%.3f fold_to_level_1_s=%.3f drawn_after_s=%.3f unfold_all_s=%.3f read_vs_count=%.1fx read_vs_tokens=%.2fx "
                 "fold_vs_count=%.1fx\n",
-                median(reading), median(idle), median(folding), median(drawing), median(unfolding), median(reading) / plain,
-                median(reading) / coloured, median(folding) / plain);
+                medianOf(reading), medianOf(idle), medianOf(folding), medianOf(drawing), medianOf(unfolding), medianOf(reading) / plain,
+                medianOf(reading) / coloured, medianOf(folding) / plain);
     std::printf("layout indent_blocks_s=%.3f undo_s=%.3f lines_changed=%zu indent_vs_count=%.1fx indent_vs_tokens=%.2fx\n",
-                median(layouts), median(undos), changed, median(layouts) / plain, median(layouts) / coloured);
-    std::printf("completion per_key_ms=%.3f candidates=%zu\n", median(completing) * 1e3, candidates / 30);
+                medianOf(layouts), medianOf(undos), changed, medianOf(layouts) / plain, medianOf(layouts) / coloured);
+    std::printf("completion per_key_ms=%.3f candidates=%zu\n", medianOf(completing) * 1e3, candidates / 30);
     return 0;
 }
