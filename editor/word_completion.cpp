@@ -114,6 +114,10 @@ bool WordCompletion::show(bool asked)
     }
     wordStart_ = start;
     prefix_ = prefix;
+    // In the editor's font, at its zoom, so that the words look as they will in the text.
+    QFont font = editor_->editorFont();
+    font.setPointSizeF(std::max(4.0, font.pointSizeF() + static_cast<double>(editor_->SendScintilla(S::SCI_GETZOOM))));
+    list_->setFont(font);
     list_->clear();
     for (const std::string& word : found)
         list_->addItem(QString::fromStdString(word));
