@@ -24,6 +24,8 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <random>
+
 #include <sys/stat.h>
 
 namespace {
@@ -253,6 +255,65 @@ private slots:
         for (const std::string& word : wordCompletions(prefix.toStdString(), before.toStdString(), after.toStdString(), keywords))
             found << QString::fromStdString(word);
         QCOMPARE(found, words);
+    }
+
+    // The folds kept up with edits read as the whole text read afresh does: random edits
+    // (blocks begun and ended, lines joined and split, carriage returns, a text emptied),
+    // each checked against the text read from its start (a fixed seed).
+    void foldsFollowEdits()
+    {
+        SourceEditor editor;
+        editor.resize(600, 300);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.loadBytes(std::string(Program.constData(), static_cast<std::size_t>(Program.size())));
+        const char* pieces[] = {"FOR i = 1 TO 2\n", "NEXT\n", "SUB A\n", "END SUB\n", "IF x THEN\n", "END IF\n",
+                                "' FOR\n", "\n", "\r\n", "x", "DO: LOOP\n", "\"WHILE\"", "WHILE a\n", "WEND\n",
+                                "SELECT CASE q\nCASE 1\n", "END SELECT\n", "NEXT i, j\n", "IF a AND _\n", " b THEN\n"};
+        std::mt19937 random(20270105);
+        const auto check = [&](int round) {
+            editor.folding()->bringUpToDate();
+            const std::string text = editor.textBytes();
+            const KeywordList none;
+            const std::vector<FoldLine> expected = foldLines(text, none);
+            for (std::size_t line = 0; line < expected.size(); ++line) {
+                const long level = editor.SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line));
+                const FoldLine kept{static_cast<int>((level & QsciScintillaBase::SC_FOLDLEVELNUMBERMASK) - QsciScintillaBase::SC_FOLDLEVELBASE),
+                                    (level & QsciScintillaBase::SC_FOLDLEVELHEADERFLAG) != 0};
+                if (!(kept == expected[line]))
+                    QFAIL(qPrintable(QStringLiteral("round %1, line %2: %3%4 kept, %5%6 read afresh")
+                                         .arg(round).arg(line + 1).arg(kept.level).arg(kept.header ? " h" : "")
+                                         .arg(expected[line].level).arg(expected[line].header ? " h" : "")));
+            }
+        };
+        for (int round = 0; round < 400; ++round) {
+            const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+            const long at = length == 0 ? 0 : static_cast<long>(random() % static_cast<unsigned>(length + 1));
+            switch (random() % 4) {
+            case 0:
+            case 1: {
+                const char* piece = pieces[random() % std::size(pieces)];
+                editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(at), piece);
+                break;
+            }
+            case 2:
+                editor.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(at),
+                                     std::min<long>(length - at, static_cast<long>(random() % 40)));
+                break;
+            default:
+                // Several edits before the folds are read again, sometimes all of the text.
+                if (random() % 20 == 0)
+                    editor.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, 0UL, length);
+                for (int more = 0; more < 3; ++more)
+                    editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT,
+                                         static_cast<unsigned long>(random() % static_cast<unsigned>(editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH) + 1)),
+                                         pieces[random() % std::size(pieces)]);
+                break;
+            }
+            if (random() % 3 == 0)
+                check(round);
+        }
+        check(400);
     }
 
     // What the editor keeps beside each line packs into 32 bits and back.
