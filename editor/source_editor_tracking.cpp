@@ -19,13 +19,22 @@ constexpr long SavedColor = 0x00008000;    // green
 
 } // namespace
 
-void SourceEditor::onModified(int position, int type, int length)
+void SourceEditor::onModified(int position, int type, int length, int token)
 {
     if (loading_)
         return;
+    if (type & SC_MOD_CONTAINER) {
+        // Many edits made at once, to be undone or made again once Scintilla's undo or
+        // redo is over.
+        if (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO))
+            manyEditsDue_ = ManyEditsDue{token, (type & SC_PERFORMED_UNDO) != 0};
+        return;
+    }
     longestLineCache_ = -1;
     forgetColumnsFrom(position);
-    const bool byUndo = type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO);
+    const bool byUndo = (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) || (makingManyEdits_ > 0 && manyEditsByUndo_);
+    if (!byUndo && makingManyEdits_ == 0)
+        forgetUndoneManyEdits();
     // The bold brackets move with the text around them.
     for (long& bold : boldPositions_) {
         if (bold < position)

@@ -170,6 +170,24 @@ public:
             xdotool({"key", "--window", window_, key});
     }
     void type(const QString& text) { xdotool({"type", "--window", window_, "--delay", "20", text}); }
+    // Keys and text to whatever window has the keyboard (a box the program shows), as
+    // the keyboard sends them.
+    void keysToFocus(const QStringList& keys)
+    {
+        for (const QString& key : keys)
+            xdotool({"key", key});
+    }
+    void typeToFocus(const QString& text) { xdotool({"type", "--delay", "20", text}); }
+    // Whether a window of that name shows within the time.
+    bool windowShows(const QString& name, int waitMs = 10000)
+    {
+        for (int waited = 0; waited < waitMs; waited += 50) {
+            if (!xdotool({"search", "--name", "^" + name + "$"}).isEmpty())
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
     // Sends a signal; true when the program ended within the time.
     bool signal(int number, int waitMs = 5000)
     {
@@ -611,6 +629,87 @@ private slots:
             QVERIFY(waitUntilIdle(form()));
             QCOMPARE(journals(*sandbox_).size(), 0);
         }
+    }
+
+    // Replace All on 40 MiB through the real program's box, then a kill: after it, the
+    // journal gives back the replaced text exactly, having grown by what the edit changed
+    // (not by a copy of the text; the document's file is copied in as its base); killed
+    // while it runs, the text before it or after it, nothing between; undone, the text as
+    // it was, and the next start offers that.
+    void killedAroundReplaceAll_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("after it") << "after";
+        QTest::newRow("while it runs") << "during";
+        QTest::newRow("after its undo") << "undone";
+    }
+    void killedAroundReplaceAll()
+    {
+        QFETCH(QString, when);
+        if (!canRunChildren())
+            QSKIP("Xvfb and xdotool are needed (scripts/install-dependencies.sh installs them)");
+        const QByteArray line("40 PRINT \"more text to make the file large\" ' caf\xC3\xA9\r\n");
+        QByteArray original = line.repeated((40 << 20) / line.size() + 1);
+        original += "50 PRINT\r\n"; // the last line, matched at its end
+        const std::string path = sandbox_->writeFile("home/work.bas", original);
+        const QByteArray typed = "REM top " + original;
+        const QByteArray replaced = QByteArray(typed).replace("PRINT", "WRITE #1,");
+        const auto journal = [this] {
+            const QStringList names = journals(*sandbox_);
+            return names.size() == 1 ? sandbox_->recoveryDir() + names.front().toStdString() : std::string();
+        };
+        // Until the one journal gives back `text`.
+        const auto journalHolds = [&](const QByteArray& text) {
+            for (int waited = 0; waited < 60000; waited += 100) {
+                if (!journal().empty() && recoveredFrom(journal()) == text)
+                    return true;
+                QTest::qWait(100);
+            }
+            return false;
+        };
+        {
+            VirtualDisplay display;
+            QVERIFY(!display.name().isEmpty());
+            ChildEditor child(display, {QString::fromStdString(path)});
+            QVERIFY2(child.shown(), (child.output() + display.state()).constData());
+            child.keys({"ctrl+Home"});
+            child.type(QStringLiteral("REM top "));
+            QVERIFY(journalHolds(typed));
+            child.keysToFocus({"ctrl+h"});
+            QVERIFY(child.windowShows(QStringLiteral("Replace")));
+            child.typeToFocus(QStringLiteral("PRINT"));
+            child.keysToFocus({"Tab"});
+            child.typeToFocus(QStringLiteral("WRITE #1,"));
+            child.keysToFocus({"alt+c", "alt+a"}); // Match case, Replace All
+            if (when == "during") {
+                QTest::qWait(700);
+            } else {
+                QVERIFY(journalHolds(replaced));
+                if (when == "undone") {
+                    child.keysToFocus({"Escape", "ctrl+z"});
+                    QVERIFY(journalHolds(typed));
+                }
+            }
+            QVERIFY(child.signal(SIGKILL));
+        }
+        const QByteArray recovered = recoveredFrom(journal());
+        if (when == "during")
+            QVERIFY2(recovered == typed || recovered == replaced, recovered.left(200).constData());
+        else
+            QVERIFY(recovered == (when == "after" ? replaced : typed));
+        // The base, the typing and the edit's record: a few bytes for each match, where a
+        // second copy of the text would be over 40 MiB.
+        QVERIFY2(QFileInfo(QString::fromStdString(journal())).size() < original.size() + (8 << 20),
+                 qPrintable(QString::number(QFileInfo(QString::fromStdString(journal())).size())));
+        if (when == "during")
+            return;
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Yes);
+        startInProcess();
+        QVERIFY(answerer.waitUntilAnswered());
+        QVERIFY(waitUntilIdle(form()));
+        QVERIFY(ui(form()).SynMemo1->textView() == std::string_view(when == "after" ? replaced : typed));
+        QCOMPARE(readAll(path), original); // nothing written to the file
     }
 
     // Declining removes the journal, and the start goes on as it would have.
