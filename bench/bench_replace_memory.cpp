@@ -5,7 +5,8 @@
 //       FILE opened through the main window (its journal kept in a home of the benchmark's
 //       own), every PRINT replaced by WRITE in any case through Edit > Replace's box (its
 //       search on its thread over the text held still), the journal written, then one
-//       Undo; OUT, when given, gets the replaced text
+//       Undo; OUT, when given, gets the replaced text. Then, for the record (SciTE has no
+//       such command), Edit > Indent Blocks over the whole text and its Undo
 //   bench_replace_memory bare FILE [OUT]
 //       a bare QScintilla (notifications masked) given the same replacement the plain way
 //       a program of it would do it: each match replaced in one undo group, then one Undo
@@ -25,6 +26,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -151,13 +153,33 @@ int ours(const std::string& root, const char* file, const char* out)
     const std::uint64_t afterUndo = journalBytes();
     if (crc32c(0, editor.textView()) != before)
         return 1;
+
+    // Edit > Indent Blocks over the whole text, and its Undo.
+    clock.start();
+    form.findChild<QAction*>(QStringLiteral("menuIndentBlocks"))->trigger();
+    editor.viewport()->repaint();
+    const double indentSeconds = clock.nsecsElapsed() / 1e9;
+    form.keepUnsavedWork();
+    const double indentPeak = stepPeakMiB();
+    const bool indented = crc32c(0, editor.textView()) != before;
+    const std::uint64_t afterIndent = journalBytes();
+    clock.start();
+    ui(form).menuUndo->trigger();
+    editor.viewport()->repaint();
+    const double indentUndoSeconds = clock.nsecsElapsed() / 1e9;
+    form.keepUnsavedWork();
+    const double indentUndoPeak = stepPeakMiB();
+    if (!indented || crc32c(0, editor.textView()) != before)
+        return 1;
     const double fileMiB = static_cast<double>(editor.length()) / (1 << 20);
     std::printf("peak_MiB=%.0f load_peak_MiB=%.0f replace_peak_MiB=%.0f undo_peak_MiB=%.0f start_MiB=%.0f "
                 "load_s=%.2f replace_s=%.2f undo_s=%.2f journal_MiB=%.1f journal_beyond_base_MiB=%.2f "
-                "undo_journal_MiB=%.2f document_MiB=%.0f\n",
+                "undo_journal_MiB=%.2f document_MiB=%.0f indent_peak_MiB=%.0f indent_undo_peak_MiB=%.0f indent_s=%.2f "
+                "indent_undo_s=%.2f indent_journal_MiB=%.2f\n",
                 std::max({loadPeak, replacePeak, undoPeak}), loadPeak, replacePeak, undoPeak, startMiB, loadSeconds,
                 replaceSeconds, undoSeconds, afterReplace / 1048576.0, (afterReplace - fileMiB * 1048576.0) / 1048576.0,
-                (afterUndo - afterReplace) / 1048576.0, fileMiB);
+                (afterUndo - afterReplace) / 1048576.0, fileMiB, indentPeak, indentUndoPeak, indentSeconds,
+                indentUndoSeconds, (afterIndent - afterUndo) / 1048576.0);
     std::fflush(stdout);
     // The journal stays with the temporary home; nothing is asked at the end.
     std::_Exit(0);

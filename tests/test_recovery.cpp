@@ -321,6 +321,15 @@ private slots:
             remove(0, 1);   // Backspace on
             journal.flush();
             insert(text.size(), std::string("\0\xC3\xA9\r\n", 5));
+            journal.flush();
+            // Many edits at once (a Replace All), one record: after it, the text with all.
+            TextEdits many;
+            many.add(1, std::string_view(text).substr(1, 2), "PRINT");
+            many.add(6, std::string_view(text).substr(6, 1), "");
+            many.add(text.size() - 2, std::string_view(text).substr(text.size() - 2), "\n");
+            journal.editedMany(0, many);
+            text = many.appliedTo(text);
+            states.push_back(text);
             journal.flushAndWait();
         }
         const QByteArray whole = readAll(journalPath);
@@ -344,6 +353,33 @@ private slots:
                 QVERIFY2(allowed.contains(got), qPrintable(QStringLiteral("bit %1 of byte %2").arg(bit).arg(at)));
             }
         }
+    }
+
+    // A journal of the version before records of many edits came (its header says so)
+    // reads as it did: the same edits give the same text.
+    void journalsOfTheVersionBeforeRecover()
+    {
+        const std::string base = "10 PRINT 1\r\n20 PRINT 2\r\n";
+        std::string journalPath;
+        {
+            RecoveryJournal journal(sandbox_->recoveryDir(), JournalBase{}, base);
+            journalPath = journal.path();
+            journal.inserted(0, "REM x\r\n");
+            journal.removed(10, 3);
+            journal.flushAndWait();
+        }
+        QByteArray bytes = readAll(journalPath);
+        // The header record's payload starts with the version; its checksum follows the payload.
+        const qsizetype payloadAt = 8 + 9;
+        const std::uint64_t length = getU64(std::string_view(bytes.constData(), bytes.size()), 9);
+        QCOMPARE(getU32(std::string_view(bytes.constData(), bytes.size()), payloadAt), 3u);
+        std::string header(bytes.constData() + 8, static_cast<std::size_t>(9 + length));
+        header[9] = 2;
+        std::string crc;
+        putU32(crc, crc32c(0, header));
+        bytes.replace(8, static_cast<qsizetype>(header.size() + 4), QByteArray::fromStdString(header + crc));
+        sandbox_->writeFile("old.journal", bytes);
+        QCOMPARE(recoveredFrom(sandbox_->root() + "old.journal"), QByteArray("REM x\r\n10 NT 1\r\n20 PRINT 2\r\n"));
     }
 
     // Many edits anywhere in a text of many blocks, long removals across blocks and long
