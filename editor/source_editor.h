@@ -391,6 +391,7 @@ private:
         bool byUndo;
         std::string removed; // a removal's bytes, when kept
         bool marked = false; // an insertion's lines are marked
+        bool partOfMany = false; // of many edits at once, which mark their lines themselves
     };
     // A change is in place only after Scintilla's notification about it; it is
     // reported, and an insertion's lines marked, at the next notification or when the

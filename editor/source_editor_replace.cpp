@@ -183,6 +183,7 @@ void SourceEditor::makeManyEdits(long offset, const TextEdits& edits, bool byUnd
     } else {
         // Lines came or went: every line of the stretch is modified, and none is due for
         // trimming (nothing was typed there).
+        lineMarks_.set(firstLine, newLastLine, LineMarks::Modified);
         std::vector<std::pair<long, std::uint8_t>> marks = lineMarks_.range(firstLine, newLastLine);
         for (auto& mark : marks)
             mark.second &= static_cast<std::uint8_t>(~LineMarks::Edited);

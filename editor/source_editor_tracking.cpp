@@ -60,6 +60,7 @@ void SourceEditor::onModified(int position, int type, int length, int token)
         reportEdits();
         const long line = SendScintilla(SCI_LINEFROMPOSITION, position);
         pendingChanges_.push_back({true, position, length, position == SendScintilla(SCI_POSITIONFROMLINE, line), byUndo, {}});
+        pendingChanges_.back().partOfMany = makingManyEdits_ > 0;
     } else if (type & SC_MOD_BEFOREDELETE) {
         reportEdits();
         // Reported once it is gone; its bytes only while they are still here.
@@ -71,10 +72,13 @@ void SourceEditor::onModified(int position, int type, int length, int token)
         const long joined = SendScintilla(SCI_LINEFROMPOSITION, position + length) - line;
         lineMarks_.linesJoined(line, joined);
         folding_->linesChanged(line, -joined);
-        lineMarks_.set(line, line, flags);
-        // Blanks that undo or redo put back are not trimmed again.
-        if (byUndo)
-            lineMarks_.clear(line, LineMarks::Edited);
+        // Many edits at once mark their lines themselves, once they are all made.
+        if (makingManyEdits_ == 0) {
+            lineMarks_.set(line, line, flags);
+            // Blanks that undo or redo put back are not trimmed again.
+            if (byUndo)
+                lineMarks_.clear(line, LineMarks::Edited);
+        }
     }
 }
 
@@ -99,6 +103,8 @@ void SourceEditor::markPendingChanges() const
         } else {
             lineMarks_.linesInserted(first, added);
         }
+        if (insert.partOfMany)
+            continue;
         lineMarks_.set(first, last, insert.byUndo ? LineMarks::Modified : LineMarks::Modified | LineMarks::Edited);
         if (insert.byUndo)
             for (long line = first; line <= last; ++line)
