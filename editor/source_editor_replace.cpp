@@ -161,6 +161,12 @@ void SourceEditor::makeManyEdits(long offset, const TextEdits& edits, bool byUnd
     --makingManyEdits_;
 
     const long newLastLine = SendScintilla(SCI_LINEFROMPOSITION, to + growth);
+    // The marks of the lines after the edits move by the lines they added or took, once
+    // (those of the lines they reach are made anew below).
+    if (newLastLine > lastLine)
+        lineMarks_.linesInserted(lastLine, newLastLine - lastLine);
+    else if (newLastLine < lastLine)
+        lineMarks_.linesJoined(firstLine, lastLine - newLastLine);
     if (newLastLine - firstLine == lastLine - firstLine) {
         // The same lines: each keeps its flags, and those with an edit are modified.
         std::vector<std::pair<long, std::uint8_t>> marks;
@@ -183,11 +189,8 @@ void SourceEditor::makeManyEdits(long offset, const TextEdits& edits, bool byUnd
     } else {
         // Lines came or went: every line of the stretch is modified, and none is due for
         // trimming (nothing was typed there).
+        lineMarks_.replaceRange(firstLine, newLastLine, {});
         lineMarks_.set(firstLine, newLastLine, LineMarks::Modified);
-        std::vector<std::pair<long, std::uint8_t>> marks = lineMarks_.range(firstLine, newLastLine);
-        for (auto& mark : marks)
-            mark.second &= static_cast<std::uint8_t>(~LineMarks::Edited);
-        lineMarks_.replaceRange(firstLine, newLastLine, marks);
     }
     viewport()->update();
     const long after = to + growth;

@@ -70,10 +70,10 @@ void SourceEditor::onModified(int position, int type, int length, int token)
         pendingChanges_.push_back({false, position, length, false, byUndo, std::move(removed)});
         const long line = SendScintilla(SCI_LINEFROMPOSITION, position);
         const long joined = SendScintilla(SCI_LINEFROMPOSITION, position + length) - line;
-        lineMarks_.linesJoined(line, joined);
         folding_->linesChanged(line, -joined);
         // Many edits at once mark their lines themselves, once they are all made.
         if (makingManyEdits_ == 0) {
+            lineMarks_.linesJoined(line, joined);
             lineMarks_.set(line, line, flags);
             // Blanks that undo or redo put back are not trimmed again.
             if (byUndo)
@@ -97,14 +97,14 @@ void SourceEditor::markPendingChanges() const
                                   ? static_cast<char>(SendScintilla(SCI_GETCHARAT, insert.position + insert.length - 1))
                                   : 0;
         folding_->linesChanged(first, added);
+        if (insert.partOfMany)
+            continue;
         if (insert.atLineStart && added > 0 && (lastByte == '\n' || lastByte == '\r')) {
             lineMarks_.linesInserted(first - 1, added);
             --last;
         } else {
             lineMarks_.linesInserted(first, added);
         }
-        if (insert.partOfMany)
-            continue;
         lineMarks_.set(first, last, insert.byUndo ? LineMarks::Modified : LineMarks::Modified | LineMarks::Edited);
         if (insert.byUndo)
             for (long line = first; line <= last; ++line)
