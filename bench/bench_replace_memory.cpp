@@ -16,6 +16,7 @@
 // undo beside the document's size.
 #include "app/editor_windows.h"
 #include "document/journal/journal_directory.h"
+#include "editor/block_folding.h"
 #include "editor/source_editor.h"
 #include "main_window/unit1.h"
 #include "toolkit/crc32c.h"
@@ -133,6 +134,13 @@ int ours(const std::string& root, const char* file, const char* out)
     SourceEditor& editor = *ui(form).SynMemo1;
     editor.viewport()->repaint();
     const double loadSeconds = clock.nsecsElapsed() / 1e9;
+    // What the window reads of a new text while it is idle (its folds) is read now, so
+    // that the steps after count only their own memory.
+    editor.folding()->bringUpToDate();
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 500)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     const double loadPeak = stepPeakMiB();
 
     clock.start();

@@ -27,7 +27,8 @@
 //   S  a snapshot: the whole text at that point; the edits before it no longer count
 //   M  many edits made at once (a Replace All, say): the position they are counted from,
 //      the time, then the edits as TextEdits encodes them (toolkit/text_edits.h), each
-//      with its position, the bytes it removed and those it inserted. Since version 3
+//      with its position, the bytes it removed and those it inserted; applied all or
+//      none. Written from format version 3 on; journals of versions 1 and 2 have none
 //
 // The text is the last snapshot with the edits after it; without one, the base with
 // every edit. Without a base in the journal, the base is the document's file when it
