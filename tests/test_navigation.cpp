@@ -341,6 +341,32 @@ private slots:
         QVERIFY(!editor()->SendScintilla(QsciScintillaBase::SCI_CANUNDO));
     }
 
+    // The change bars after a Replace All that adds lines move down with their lines, and
+    // back up with its Undo, which takes the lines out again; the lines it made show as
+    // modified, those after it as they were.
+    void replaceAllMovesTheBarsAfterIt()
+    {
+        QByteArray program;
+        for (int line = 0; line < 30; ++line)
+            program += QByteArray::number(10 * line) + " PRINT a$\n";
+        start(program);
+        editor()->goToLine(16);
+        QTest::keyClicks(editor(), "X"); // line 15 (from 0) changed
+        QCOMPARE(editor()->lineChange(15), SourceEditor::LineChange::Modified);
+        const TextReplacer replacer(ReplaceQuery{"(a)\\$", "\\1\\n' b$", true, false, true});
+        // In the first five lines: each gets a line more.
+        QCOMPARE(editor()->replaceAll(editor()->lineStartPosition(0), editor()->lineStartPosition(5), replacer), std::size_t(5));
+        QVERIFY(text().startsWith("0 PRINT a\n' b$\n10 PRINT a\n' b$\n"));
+        for (long line = 0; line < 30; ++line)
+            QVERIFY2((editor()->lineChange(line) == SourceEditor::LineChange::Modified) == (line < 10 || line == 20),
+                     qPrintable(QString::number(line)));
+        QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(text() == QByteArray(program).insert(program.indexOf("150 "), "X"));
+        for (long line = 0; line < 30; ++line)
+            QVERIFY2((editor()->lineChange(line) == SourceEditor::LineChange::Modified) == (line < 5 || line == 15),
+                     qPrintable(QString::number(line)));
+    }
+
     // On a large program the search runs in the background: the box says so, Escape
     // stops it with the text as it was; an expression that would try too many ways on
     // every line fails with a message and replaces nothing; a plain one replaces every
