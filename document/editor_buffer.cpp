@@ -180,7 +180,7 @@ std::size_t EditorBuffer::indentBlocks()
     const long start = editor_->lineStartPosition(firstLine);
     const long end = lastLine + 1 < editor_->lines() ? editor_->lineStartPosition(lastLine + 1)
                                                      : static_cast<long>(editor_->textView().size());
-    const BlockLayout layout = layOutBlocks(editor_->textRange(start, end), folding->stateAt(firstLine), keywords_, BlockIndent);
+    BlockLayout layout = layOutBlocks(editor_->textRange(start, end), folding->stateAt(firstLine), keywords_, BlockIndent);
     if (layout.lines == 0)
         return 0;
     // The caret keeps its place in its line's text past the leading blanks.
@@ -190,7 +190,8 @@ std::size_t EditorBuffer::indentBlocks()
     const std::string_view caretText = editor_->textRange(caretLineStart, caret);
     const long caretBlanks = static_cast<long>(std::min(caretText.size(), caretText.find_first_not_of(" \t")));
     const long intoText = caret - caretLineStart - caretBlanks;
-    editor_->applyReplaceAll(start, TextReplacer::All{layout.lines, layout.edits});
+    const std::size_t lines = layout.lines;
+    editor_->applyReplaceAll(start, TextReplacer::All{lines, std::move(layout.edits)});
     const long lineStart = editor_->lineStartPosition(caretLine);
     const std::string_view line = editor_->textRange(lineStart, editor_->lineEndPosition(caretLine));
     const long blanks = static_cast<long>(std::min(line.size(), line.find_first_not_of(" \t")));

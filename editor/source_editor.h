@@ -193,7 +193,8 @@ public:
     // history that holds only a number, its matches are kept here with both their sides,
     // and it is made (and unmade by undo, and made again by redo) a stretch of about a
     // megabyte at a time, with no undo history of its own.
-    std::size_t applyReplaceAll(long start, const TextReplacer::All& all);
+    // The matches are taken over, not copied.
+    std::size_t applyReplaceAll(long start, TextReplacer::All all);
     // Whether the edits now reported are those of such an edit, which editsMade told of
     // whole before they were made.
     bool reportingManyEdits() const { return makingManyEdits_ > 0; }

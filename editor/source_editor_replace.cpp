@@ -32,16 +32,16 @@ std::size_t SourceEditor::replaceAll(long start, long end, const TextReplacer& r
     return applyReplaceAll(start, replacer.replaceAll(rangeBytes(start, end)));
 }
 
-std::size_t SourceEditor::applyReplaceAll(long start, const TextReplacer::All& all)
+std::size_t SourceEditor::applyReplaceAll(long start, TextReplacer::All all)
 {
     if (all.count == 0 || all.edits.empty() || SendScintilla(SCI_GETREADONLY))
         return 0;
     reportEdits();
     // What was undone can no longer be redone, as for any edit.
     forgetUndoneManyEdits();
-    makeManyEdits(start, all.edits, false);
     const long token = nextManyEditsToken_++;
-    manyEdits_.emplace(token, ManyEdits{start, all.edits});
+    const ManyEdits& many = manyEdits_.emplace(token, ManyEdits{start, std::move(all.edits)}).first->second;
+    makeManyEdits(start, many.edits, false);
     // A step of the undo history of its own, which holds the number alone. Scintilla
     // tells of leaving the saved state only for edits it keeps; this one is told here.
     const bool wasModified = SendScintilla(SCI_GETMODIFY);

@@ -102,12 +102,14 @@ void appendEditRecord(std::string& out, const JournalEdit& edit)
 
 void appendManyEditsRecord(std::string& out, std::uint64_t offset, const TextEdits& edits, std::int64_t time)
 {
-    std::string payload;
-    payload.reserve(ManyEditsFixed + edits.encoded().size());
-    putU64(payload, offset);
-    putU64(payload, static_cast<std::uint64_t>(time));
-    payload += edits.encoded();
-    appendJournalRecord(out, journal::ManyEditsRecord, payload);
+    // Put together in place: the edits' bytes are copied once.
+    const std::size_t start = out.size();
+    out.reserve(start + journal::RecordPrefix + ManyEditsFixed + edits.encoded().size() + journal::RecordTrailer);
+    out += journalRecordPrefix(journal::ManyEditsRecord, ManyEditsFixed + edits.encoded().size());
+    putU64(out, offset);
+    putU64(out, static_cast<std::uint64_t>(time));
+    out += edits.encoded();
+    putU32(out, crc32c(0, std::string_view(out).substr(start)));
 }
 
 std::vector<JournalRecord> scanJournalRecords(std::string_view bytes)
