@@ -189,4 +189,7 @@ if command -v scite >/dev/null && command -v Xvfb >/dev/null; then
     echo "   each from the key to the window's first drawing (3 runs of 20 keys)"
     bench/against_scite.sh build/bench "$size" open 5 2>/dev/null
     [ -x build/bench/key_to_frame ] && bench/against_scite.sh build/bench "$size" keys 3 20 2>/dev/null
+    echo "== Replace All's memory: every PRINT by WRITE in $size and one Undo, the peak resident size"
+    echo "   of the whole process against SciTE's replaceall and a bare QScintilla (3 rounds, alternating)"
+    bench/replace_memory.sh build/bench "$size" 3 2>&1 | tail -3
 fi

@@ -4,7 +4,7 @@
 BlockLayout layOutBlocks(std::string_view text, BlockState entering, const KeywordList& keywords, int width)
 {
     BlockLayout layout;
-    std::size_t copiedTo = 0; // of the text, what replaced holds up to
+    std::string spaces;
     BlockScanner(keywords).lines(text, entering, [&](std::size_t, std::size_t start, const LineBlocks& blocks, const BlockState&) {
         if (blocks.blank || blocks.label || blocks.continuation)
             return true;
@@ -15,15 +15,9 @@ BlockLayout layOutBlocks(std::string_view text, BlockState entering, const Keywo
         const std::size_t now = blanks - start;
         if (now == wanted && text.substr(start, now).find('\t') == std::string_view::npos)
             return true;
-        if (layout.lines == 0) {
-            layout.start = start;
-            copiedTo = start;
-        }
-        layout.replaced.append(text, copiedTo, start - copiedTo);
-        layout.replaced.append(wanted, ' ');
-        copiedTo = blanks;
-        layout.end = blanks;
-        layout.lineStarts.push_back(start);
+        if (spaces.size() < wanted)
+            spaces.assign(wanted, ' ');
+        layout.edits.add(start, text.substr(start, now), std::string_view(spaces).substr(0, wanted));
         ++layout.lines;
         return true;
     });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "colouring/basic_blocks.h"
+#include "toolkit/text_edits.h"
 
 #include <cstddef>
 #include <string>
@@ -14,11 +15,8 @@
 // begin with a label or a BASIC line number, and the lines a statement goes on onto (after
 // " _") keep theirs. Nothing but leading blanks changes.
 struct BlockLayout {
-    std::size_t lines = 0;              // lines whose leading blanks change
-    std::size_t start = 0;              // the text that changes: [start, end)
-    std::size_t end = 0;
-    std::string replaced;               // what [start, end) becomes
-    std::vector<std::size_t> lineStarts; // where each of those lines starts in the text
+    std::size_t lines = 0; // lines whose leading blanks change
+    TextEdits edits;       // each such line's leading blanks, as they become (positions of the text)
 };
 
 // `text` is whole lines, `entering` the blocks open at its start.

@@ -25,14 +25,22 @@ void Document::connectJournal()
     journalTimer_->setInterval(QuietMilliseconds);
     connect(journalTimer_, &QTimer::timeout, this, [this] { flushJournal(); });
     connect(editor_, &SourceEditor::aboutToChange, this, [this] { startJournal(); });
-    connect(editor_, &SourceEditor::textInserted, this, [this](long position, std::string_view bytes) {
+    // Many edits made at once are kept as they are told whole, not as the stretches of
+    // text they are then reported in.
+    connect(editor_, &SourceEditor::editsMade, this, [this](long offset, const TextEdits& edits) {
         if (journal_) {
+            journal_->editedMany(static_cast<std::uint64_t>(offset), edits);
+            journalEdited();
+        }
+    });
+    connect(editor_, &SourceEditor::textInserted, this, [this](long position, std::string_view bytes) {
+        if (journal_ && !editor_->reportingManyEdits()) {
             journal_->inserted(static_cast<std::uint64_t>(position), bytes);
             journalEdited();
         }
     });
     connect(editor_, &SourceEditor::textRemoved, this, [this](long position, long length, std::string_view) {
-        if (journal_) {
+        if (journal_ && !editor_->reportingManyEdits()) {
             journal_->removed(static_cast<std::uint64_t>(position), static_cast<std::uint64_t>(length));
             journalEdited();
         }

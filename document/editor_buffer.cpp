@@ -196,13 +196,7 @@ std::size_t EditorBuffer::indentBlocks()
     const std::string_view caretText = editor_->textRange(caretLineStart, caret);
     const long caretBlanks = static_cast<long>(std::min(caretText.size(), caretText.find_first_not_of(" \t")));
     const long intoText = caret - caretLineStart - caretBlanks;
-    TextReplacer::All all;
-    all.count = layout.lines;
-    all.start = layout.start;
-    all.end = layout.end;
-    all.replaced = std::move(layout.replaced);
-    all.matchStarts = std::move(layout.lineStarts);
-    editor_->applyReplaceAll(start, all);
+    editor_->applyReplaceAll(start, TextReplacer::All{changed, std::move(layout.edits)});
     const long lineStart = editor_->lineStartPosition(caretLine);
     const std::string_view line = editor_->textRange(lineStart, editor_->lineEndPosition(caretLine));
     const long blanks = static_cast<long>(std::min(line.size(), line.find_first_not_of(" \t")));

@@ -113,12 +113,13 @@ void SourceEditor::configure()
 
     // Only the notifications before a change: QScintilla copies the text of every
     // insertion and deletion after it is made, and its accessible counts characters from
-    // the start of the text for each (accessible_views.h has our own).
-    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+    // the start of the text for each (accessible_views.h has our own). And the undo and
+    // redo of many edits made at once, which are ours to make (applyReplaceAll).
+    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CONTAINER);
 
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
-                onModified(position, type, length);
+            [this](int position, int type, const char*, int length, int, int, int, int, int token, int) {
+                onModified(position, type, length, token);
             });
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) { onUpdateUi(updated); });
     // Zoomed text needs wider line numbers (or narrower).
@@ -385,6 +386,8 @@ void SourceEditor::finishLoading()
     adoptLineEnds();
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
+    manyEdits_.clear();
+    manyEditsDue_.reset();
     SendScintilla(SCI_SETSAVEPOINT);
     loading_ = false;
     updateLineNumberWidth();

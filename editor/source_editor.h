@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -188,7 +189,15 @@ public:
     // how many. The lines it changes show as modified (trimming stays for typed lines).
     std::size_t replaceAll(long start, long end, const TextReplacer& replacer);
     // The same with the matches found already, in the text as it still is from `start`.
-    std::size_t applyReplaceAll(long start, const TextReplacer::All& all);
+    // Memory grows with the matches, not with the text: the edit is one step of the undo
+    // history that holds only a number, its matches are kept here with both their sides,
+    // and it is made (and unmade by undo, and made again by redo) a stretch of about a
+    // megabyte at a time, with no undo history of its own.
+    // The matches are taken over, not copied.
+    std::size_t applyReplaceAll(long start, TextReplacer::All all);
+    // Whether the edits now reported are those of such an edit, which editsMade told of
+    // whole before they were made.
+    bool reportingManyEdits() const { return makingManyEdits_ > 0; }
     // The bytes [start, end) of the text.
     std::string_view textRange(long start, long end) const { return rangeBytes(start, end); }
     // The selection as a range of the text, when it is one (not a column block).
@@ -238,6 +247,10 @@ signals:
     // `removed` when kept, see keepRemovedText). Views are valid during the call.
     void textInserted(long position, std::string_view bytes);
     void textRemoved(long position, long length, std::string_view removed);
+    // Many edits about to be made at once at `offset` (Replace All, Indent Blocks, and the
+    // undo and redo of one), told whole before they go in; they are then reported as
+    // textInserted and textRemoved a stretch at a time, while reportingManyEdits().
+    void editsMade(long offset, const TextEdits& edits);
     // What a command of the editor did, or what the line the caret reached holds that
     // does not show (a folded block), for the status line and screen readers.
     void said(const QString& what);
@@ -319,7 +332,7 @@ private:
     void followCaret();
 
     // Change tracking, trimming, bracket highlight.
-    void onModified(int position, int modificationType, int length);
+    void onModified(int position, int modificationType, int length, int token);
     // The change bars and trimming marks of the changes not yet reported; a query of
     // the marks needs them before the report.
     void markPendingChanges() const;
@@ -379,6 +392,7 @@ private:
         bool byUndo;
         std::string removed; // a removal's bytes, when kept
         bool marked = false; // an insertion's lines are marked
+        bool partOfMany = false; // of many edits at once, which mark their lines themselves
     };
     // A change is in place only after Scintilla's notification about it; it is
     // reported, and an insertion's lines marked, at the next notification or when the
@@ -401,6 +415,31 @@ private:
     bool walkPlaces(std::vector<long>& from, std::vector<long>& to);
     void showPlace(long position);
     long longestLineCache_ = -1;
+
+    // Many edits made at once, by the number that stands for each in Scintilla's undo
+    // history (a step of its own, which holds nothing else), undone or not.
+    struct ManyEdits {
+        long offset;
+        TextEdits edits;
+        bool undone = false;
+    };
+    std::map<long, ManyEdits> manyEdits_;
+    long nextManyEditsToken_ = 1;
+    // Asked for by the undo or redo under way; made once Scintilla is done with it (it
+    // takes no edit while it undoes).
+    struct ManyEditsDue {
+        long token;
+        bool undo;
+    };
+    std::optional<ManyEditsDue> manyEditsDue_;
+    int makingManyEdits_ = 0;
+    bool manyEditsByUndo_ = false;
+    // Makes the edits at `offset`, a stretch at a time and without undo history; the lines
+    // they reach keep their marks but those with an edit, which show as modified.
+    void makeManyEdits(long offset, const TextEdits& edits, bool byUndo);
+    void makeDueManyEdits();
+    // A new edit: those undone can no longer be redone.
+    void forgetUndoneManyEdits();
 
     // Columns of points along the last long line asked about.
     struct ColumnPoint {

@@ -240,6 +240,7 @@ void SourceEditor::runAction(const EditorAction& action)
 void SourceEditor::undoEdit()
 {
     SendScintilla(SCI_UNDO);
+    makeDueManyEdits();
     // Undo restores the blanks of a trimmed line; the caret line the undo moved to is
     // not trimmed again behind it.
     lastCaretLine_ = SendScintilla(SCI_LINEFROMPOSITION, caretPlace().position);
@@ -248,6 +249,7 @@ void SourceEditor::undoEdit()
 void SourceEditor::redoEdit()
 {
     SendScintilla(SCI_REDO);
+    makeDueManyEdits();
     lastCaretLine_ = SendScintilla(SCI_LINEFROMPOSITION, caretPlace().position);
 }
 

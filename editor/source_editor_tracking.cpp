@@ -19,13 +19,22 @@ constexpr long SavedColor = 0x00008000;    // green
 
 } // namespace
 
-void SourceEditor::onModified(int position, int type, int length)
+void SourceEditor::onModified(int position, int type, int length, int token)
 {
     if (loading_)
         return;
+    if (type & SC_MOD_CONTAINER) {
+        // Many edits made at once, to be undone or made again once Scintilla's undo or
+        // redo is over.
+        if (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO))
+            manyEditsDue_ = ManyEditsDue{token, (type & SC_PERFORMED_UNDO) != 0};
+        return;
+    }
     longestLineCache_ = -1;
     forgetColumnsFrom(position);
-    const bool byUndo = type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO);
+    const bool byUndo = (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) || (makingManyEdits_ > 0 && manyEditsByUndo_);
+    if (!byUndo && makingManyEdits_ == 0)
+        forgetUndoneManyEdits();
     // The bold brackets move with the text around them.
     for (long& bold : boldPositions_) {
         if (bold < position)
@@ -51,6 +60,7 @@ void SourceEditor::onModified(int position, int type, int length)
         reportEdits();
         const long line = SendScintilla(SCI_LINEFROMPOSITION, position);
         pendingChanges_.push_back({true, position, length, position == SendScintilla(SCI_POSITIONFROMLINE, line), byUndo, {}});
+        pendingChanges_.back().partOfMany = makingManyEdits_ > 0;
     } else if (type & SC_MOD_BEFOREDELETE) {
         reportEdits();
         // Reported once it is gone; its bytes only while they are still here.
@@ -60,12 +70,15 @@ void SourceEditor::onModified(int position, int type, int length)
         pendingChanges_.push_back({false, position, length, false, byUndo, std::move(removed)});
         const long line = SendScintilla(SCI_LINEFROMPOSITION, position);
         const long joined = SendScintilla(SCI_LINEFROMPOSITION, position + length) - line;
-        lineMarks_.linesJoined(line, joined);
         folding_->linesChanged(line, -joined);
-        lineMarks_.set(line, line, flags);
-        // Blanks that undo or redo put back are not trimmed again.
-        if (byUndo)
-            lineMarks_.clear(line, LineMarks::Edited);
+        // Many edits at once mark their lines themselves, once they are all made.
+        if (makingManyEdits_ == 0) {
+            lineMarks_.linesJoined(line, joined);
+            lineMarks_.set(line, line, flags);
+            // Blanks that undo or redo put back are not trimmed again.
+            if (byUndo)
+                lineMarks_.clear(line, LineMarks::Edited);
+        }
     }
 }
 
@@ -84,6 +97,8 @@ void SourceEditor::markPendingChanges() const
                                   ? static_cast<char>(SendScintilla(SCI_GETCHARAT, insert.position + insert.length - 1))
                                   : 0;
         folding_->linesChanged(first, added);
+        if (insert.partOfMany)
+            continue;
         if (insert.atLineStart && added > 0 && (lastByte == '\n' || lastByte == '\r')) {
             lineMarks_.linesInserted(first - 1, added);
             --last;

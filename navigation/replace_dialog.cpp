@@ -252,6 +252,6 @@ void ReplaceDialog::replaceAll()
                 result_->say(QString::fromStdString(replacer_->error()) + QStringLiteral(" Nothing was replaced."));
                 return;
             }
-            result_->say(matchesReplaced(editor_->applyReplaceAll(start, *all)));
+            result_->say(matchesReplaced(editor_->applyReplaceAll(start, std::move(*all))));
         });
 }

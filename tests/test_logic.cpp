@@ -15,6 +15,7 @@
 #include "toolkit/failure.h"
 #include "toolkit/file_bytes.h"
 #include "toolkit/folders.h"
+#include "toolkit/text_edits.h"
 #include "toolkit/window_placement.h"
 #include "tools/error_places.h"
 #include "tools/interpreters.h"
@@ -432,6 +433,77 @@ private slots:
         QVERIFY(!errorMessageIn("   print x(10)"));
     }
 
+    // Many edits of a text kept as TextEdits: made on the text, reversed back to it, and
+    // read back from their bytes, with sides alike and not, empty sides, edits side by
+    // side and far apart; bytes cut short give the edits wholly in them, and no edit cut.
+    void manyEditsOfAText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<int>>("places");     // position and bytes removed, in pairs
+        QTest::addColumn<QStringList>("inserted");  // one for each place
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("the same word") << QByteArray("PRINT a: PRINT b: PRINT c") << QList<int>{0, 5, 9, 5, 18, 5}
+                                       << QStringList{"?", "?", "?"} << QByteArray("? a: ? b: ? c");
+        QTest::newRow("sides of every length") << QByteArray("  a\n\tb\n      c\nd") << QList<int>{0, 2, 4, 1, 7, 6, 15, 0}
+                                               << QStringList{"", "  ", "    ", "  "} << QByteArray("a\n  b\n    c\n  d");
+        QTest::newRow("side by side, at both ends") << QByteArray("abc") << QList<int>{0, 1, 1, 1, 2, 1, 3, 0}
+                                                    << QStringList{"x", "yy", "", "\xc3\xa9"} << QByteArray("xyy\xc3\xa9");
+        QTest::newRow("insertions only") << QByteArray("ab") << QList<int>{0, 0, 1, 0, 2, 0}
+                                         << QStringList{"<", "|", ">"} << QByteArray("<a|b>");
+        QTest::newRow("far apart") << QByteArray(70000, 'x') + "END" << QList<int>{1, 0, 69000, 3, 70000, 3}
+                                   << QStringList{"\r\n", "", "STOP"} << QByteArray("x\r\n") + QByteArray(68999, 'x') + QByteArray(997, 'x') + "STOP";
+    }
+    void manyEditsOfAText()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<int>, places);
+        QFETCH(QStringList, inserted);
+        QFETCH(QByteArray, expected);
+        const std::string before = text.toStdString();
+        std::vector<std::string> sides;
+        for (const QString& side : inserted)
+            sides.push_back(side.toStdString());
+        TextEdits edits;
+        std::vector<std::size_t> wholeAt{0}; // where the bytes of each whole edit end
+        for (qsizetype i = 0; i < inserted.size(); ++i) {
+            const auto at = static_cast<std::size_t>(places[2 * i]);
+            edits.add(at, std::string_view(before).substr(at, static_cast<std::size_t>(places[2 * i + 1])), sides[i]);
+            wholeAt.push_back(edits.encoded().size());
+        }
+        QCOMPARE(edits.count(), static_cast<std::size_t>(inserted.size()));
+        QCOMPARE(edits.start(), static_cast<std::uint64_t>(places.front()));
+        QCOMPARE(edits.end(), static_cast<std::uint64_t>(places[places.size() - 2] + places.back()));
+        const std::string after = edits.appliedTo(before);
+        QCOMPARE(QByteArray::fromStdString(after), expected);
+        QCOMPARE(edits.growth(), static_cast<std::int64_t>(after.size()) - static_cast<std::int64_t>(before.size()));
+        QCOMPARE(QByteArray::fromStdString(edits.reversed().appliedTo(after)), text);
+        // Each edit read back as it went in.
+        TextEdits::Reader reader = edits.reader();
+        TextEdits::Edit edit{};
+        for (qsizetype i = 0; i < inserted.size(); ++i) {
+            QVERIFY(reader.next(edit));
+            QCOMPARE(edit.position, static_cast<std::uint64_t>(places[2 * i]));
+            QCOMPARE(edit.removed.size(), static_cast<std::size_t>(places[2 * i + 1]));
+            QCOMPARE(QString::fromStdString(std::string(edit.inserted)), inserted[i]);
+        }
+        QVERIFY(!reader.next(edit));
+        QVERIFY(reader.whole());
+        // From their bytes, the same edits.
+        TextEdits decoded;
+        QVERIFY(TextEdits::decode(edits.encoded(), decoded));
+        QCOMPARE(QByteArray::fromStdString(decoded.appliedTo(before)), expected);
+        QCOMPARE(decoded.count(), edits.count());
+        // Cut short: the edits wholly in the bytes, or nothing when an edit is cut.
+        const std::string& bytes = edits.encoded();
+        for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+            TextEdits shorter;
+            const auto whole = std::find(wholeAt.begin(), wholeAt.end(), cut);
+            QCOMPARE(TextEdits::decode(std::string_view(bytes).substr(0, cut), shorter), whole != wholeAt.end());
+            if (whole != wholeAt.end())
+                QCOMPARE(shorter.count(), static_cast<std::size_t>(whole - wholeAt.begin()));
+        }
+    }
+
     // Replace All by every kind of query; the text outside the first and last matches
     // stays as it is.
     void replacingText_data()
@@ -473,8 +545,8 @@ private slots:
         QVERIFY(replacer.error().empty());
         const TextReplacer::All all = replacer.replaceAll(text);
         QCOMPARE(static_cast<int>(all.count), count);
-        QCOMPARE(all.matchStarts.size(), all.count);
-        const std::string result = count == 0 ? text : text.substr(0, all.start) + all.replaced + text.substr(all.end);
+        QCOMPARE(all.edits.count(), all.count);
+        const std::string result = count == 0 ? text : all.edits.appliedTo(text);
         QCOMPARE(QString::fromStdString(result), expected);
         // One at a time gives the same.
         std::string stepped = text;
@@ -499,7 +571,7 @@ private slots:
         const auto replaceAll = [](const std::string& find, const std::string& by, const std::string& text) {
             const TextReplacer replacer(ReplaceQuery{find, by, false, false, true});
             const TextReplacer::All all = replacer.replaceAll(text);
-            return std::make_tuple(all.count, text.substr(0, all.start) + all.replaced + text.substr(all.end), replacer.error());
+            return std::make_tuple(all.count, all.edits.appliedTo(text), replacer.error());
         };
         auto [count, text, error] = replaceAll("^.*$", "[\\0]", "x\n" + line + "\ny");
         QCOMPARE(count, std::size_t(3));

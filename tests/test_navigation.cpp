@@ -3,6 +3,7 @@
 // list, back and forth along the jumps, Replace and Replace All.
 #include "app/editor_windows.h"
 #include "editor/source_editor.h"
+#include "editor/text/text_replace.h"
 #include "main_window/unit1.h"
 #include "main_window_ui.h"
 #include "modal_answerer.h"
@@ -272,6 +273,98 @@ private slots:
         QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(text(), original);
         QVERIFY(!editor()->isModified());
+    }
+
+    // Replace All on megabytes, made a stretch at a time: matches that make the text
+    // longer, shorter, add line ends, in LF and CR LF text. The text is exact after it,
+    // after its Undo, its Redo and its Undo again, and the document is not modified
+    // after the undo; a key typed after Redo is undone first, then the Replace All; an edit
+    // made after its Undo leaves nothing to redo; the change bars show the lines with
+    // matches.
+    void replaceAllUndoAndRedoOnMegabytes_data()
+    {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<bool>("expression");
+        QTest::addColumn<QByteArray>("plainFind"); // the same, found plainly
+        QTest::addColumn<QByteArray>("plainReplacement");
+        QTest::newRow("longer") << QByteArray("\n") << "PRINT" << "WRITE #1," << false << QByteArray("PRINT")
+                                << QByteArray("WRITE #1,");
+        QTest::newRow("shorter, CR LF") << QByteArray("\r\n") << "GOSUB 500" << "GO" << false << QByteArray("GOSUB 500")
+                                        << QByteArray("GO");
+        QTest::newRow("line ends added") << QByteArray("\n") << "(name)\\$" << "\\1\\n' sum" << true
+                                         << QByteArray("name$") << QByteArray("name\n' sum");
+    }
+    void replaceAllUndoAndRedoOnMegabytes()
+    {
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(QString, find);
+        QFETCH(QString, replacement);
+        QFETCH(bool, expression);
+        QFETCH(QByteArray, plainFind);
+        QFETCH(QByteArray, plainReplacement);
+        QByteArray program;
+        for (int line = 0; program.size() < (5 << 20); ++line)
+            program += QByteArray::number(line * 10) + (line % 3 ? " PRINT \"Hello\", name$, total: GOSUB 500" : " x = 1") + lineEnd;
+        const QByteArray expected = QByteArray(program).replace(plainFind, plainReplacement);
+        start(program);
+        const TextReplacer replacer(ReplaceQuery{find.toStdString(), replacement.toStdString(), true, false, expression});
+        const std::size_t count = editor()->replaceAll(0, editor()->length(), replacer);
+        QCOMPARE(static_cast<qsizetype>(count), program.count(plainFind));
+        QVERIFY(text() == expected);
+        QVERIFY(editor()->isModified());
+        // Bars on the lines with matches, none on those without.
+        QCOMPARE(editor()->lineChange(1), SourceEditor::LineChange::Modified);
+        QCOMPARE(editor()->lineChange(0), SourceEditor::LineChange::None);
+        QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(text() == program);
+        QVERIFY(!editor()->isModified());
+        QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(text() == expected);
+        QVERIFY(editor()->isModified());
+        editor()->goToLine(1);
+        QTest::keyClicks(editor(), "Q");
+        QVERIFY(text() == "Q" + expected);
+        QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(text() == expected);
+        QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(text() == program);
+        QVERIFY(!editor()->isModified());
+        // An edit now: the Replace All cannot be redone.
+        editor()->goToLine(1);
+        QTest::keyClicks(editor(), "R");
+        QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(text() == "R" + program);
+        QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(text() == program);
+        QVERIFY(!editor()->SendScintilla(QsciScintillaBase::SCI_CANUNDO));
+    }
+
+    // The change bars after a Replace All that adds lines move down with their lines, and
+    // back up with its Undo, which takes the lines out again; the lines it made show as
+    // modified, those after it as they were.
+    void replaceAllMovesTheBarsAfterIt()
+    {
+        QByteArray program;
+        for (int line = 0; line < 30; ++line)
+            program += QByteArray::number(10 * line) + " PRINT a$\n";
+        start(program);
+        editor()->goToLine(16);
+        QTest::keyClicks(editor(), "X"); // line 15 (from 0) changed
+        QCOMPARE(editor()->lineChange(15), SourceEditor::LineChange::Modified);
+        const TextReplacer replacer(ReplaceQuery{"(a)\\$", "\\1\\n' b$", true, false, true});
+        // In the first five lines: each gets a line more.
+        QCOMPARE(editor()->replaceAll(editor()->lineStartPosition(0), editor()->lineStartPosition(5), replacer), std::size_t(5));
+        QVERIFY(text().startsWith("0 PRINT a\n' b$\n10 PRINT a\n' b$\n"));
+        for (long line = 0; line < 30; ++line)
+            QVERIFY2((editor()->lineChange(line) == SourceEditor::LineChange::Modified) == (line < 10 || line == 20),
+                     qPrintable(QString::number(line)));
+        QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(text() == QByteArray(program).insert(program.indexOf("150 "), "X"));
+        for (long line = 0; line < 30; ++line)
+            QVERIFY2((editor()->lineChange(line) == SourceEditor::LineChange::Modified) == (line < 5 || line == 15),
+                     qPrintable(QString::number(line)));
     }
 
     // On a large program the search runs in the background: the box says so, Escape

@@ -170,6 +170,24 @@ public:
             xdotool({"key", "--window", window_, key});
     }
     void type(const QString& text) { xdotool({"type", "--window", window_, "--delay", "20", text}); }
+    // Keys and text to whatever window has the keyboard (a box the program shows), as
+    // the keyboard sends them.
+    void keysToFocus(const QStringList& keys)
+    {
+        for (const QString& key : keys)
+            xdotool({"key", key});
+    }
+    void typeToFocus(const QString& text) { xdotool({"type", "--delay", "20", text}); }
+    // Whether a window of that name shows within the time.
+    bool windowShows(const QString& name, int waitMs = 10000)
+    {
+        for (int waited = 0; waited < waitMs; waited += 50) {
+            if (!xdotool({"search", "--name", "^" + name + "$"}).isEmpty())
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
     // Sends a signal; true when the program ended within the time.
     bool signal(int number, int waitMs = 5000)
     {
@@ -303,6 +321,15 @@ private slots:
             remove(0, 1);   // Backspace on
             journal.flush();
             insert(text.size(), std::string("\0\xC3\xA9\r\n", 5));
+            journal.flush();
+            // Many edits at once (a Replace All), one record: after it, the text with all.
+            TextEdits many;
+            many.add(1, std::string_view(text).substr(1, 2), "PRINT");
+            many.add(6, std::string_view(text).substr(6, 1), "");
+            many.add(text.size() - 2, std::string_view(text).substr(text.size() - 2), "\n");
+            journal.editedMany(0, many);
+            text = many.appliedTo(text);
+            states.push_back(text);
             journal.flushAndWait();
         }
         const QByteArray whole = readAll(journalPath);
@@ -326,6 +353,33 @@ private slots:
                 QVERIFY2(allowed.contains(got), qPrintable(QStringLiteral("bit %1 of byte %2").arg(bit).arg(at)));
             }
         }
+    }
+
+    // A journal of the version before records of many edits came (its header says so)
+    // reads as it did: the same edits give the same text.
+    void journalsOfTheVersionBeforeRecover()
+    {
+        const std::string base = "10 PRINT 1\r\n20 PRINT 2\r\n";
+        std::string journalPath;
+        {
+            RecoveryJournal journal(sandbox_->recoveryDir(), JournalBase{}, base);
+            journalPath = journal.path();
+            journal.inserted(0, "REM x\r\n");
+            journal.removed(10, 3);
+            journal.flushAndWait();
+        }
+        QByteArray bytes = readAll(journalPath);
+        // The header record's payload starts with the version; its checksum follows the payload.
+        const qsizetype payloadAt = 8 + 9;
+        const std::uint64_t length = getU64(std::string_view(bytes.constData(), bytes.size()), 9);
+        QCOMPARE(getU32(std::string_view(bytes.constData(), bytes.size()), payloadAt), 3u);
+        std::string header(bytes.constData() + 8, static_cast<std::size_t>(9 + length));
+        header[9] = 2;
+        std::string crc;
+        putU32(crc, crc32c(0, header));
+        bytes.replace(8, static_cast<qsizetype>(header.size() + 4), QByteArray::fromStdString(header + crc));
+        sandbox_->writeFile("old.journal", bytes);
+        QCOMPARE(recoveredFrom(sandbox_->root() + "old.journal"), QByteArray("REM x\r\n10 NT 1\r\n20 PRINT 2\r\n"));
     }
 
     // Many edits anywhere in a text of many blocks, long removals across blocks and long
@@ -611,6 +665,87 @@ private slots:
             QVERIFY(waitUntilIdle(form()));
             QCOMPARE(journals(*sandbox_).size(), 0);
         }
+    }
+
+    // Replace All on 40 MiB through the real program's box, then a kill: after it, the
+    // journal gives back the replaced text exactly, having grown by what the edit changed
+    // (not by a copy of the text; the document's file is copied in as its base); killed
+    // while it runs, the text before it or after it, nothing between; undone, the text as
+    // it was, and the next start offers that.
+    void killedAroundReplaceAll_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("after it") << "after";
+        QTest::newRow("while it runs") << "during";
+        QTest::newRow("after its undo") << "undone";
+    }
+    void killedAroundReplaceAll()
+    {
+        QFETCH(QString, when);
+        if (!canRunChildren())
+            QSKIP("Xvfb and xdotool are needed (scripts/install-dependencies.sh installs them)");
+        const QByteArray line("40 PRINT \"more text to make the file large\" ' caf\xC3\xA9\r\n");
+        QByteArray original = line.repeated((40 << 20) / line.size() + 1);
+        original += "50 PRINT\r\n"; // the last line, matched at its end
+        const std::string path = sandbox_->writeFile("home/work.bas", original);
+        const QByteArray typed = "REM top " + original;
+        const QByteArray replaced = QByteArray(typed).replace("PRINT", "WRITE #1,");
+        const auto journal = [this] {
+            const QStringList names = journals(*sandbox_);
+            return names.size() == 1 ? sandbox_->recoveryDir() + names.front().toStdString() : std::string();
+        };
+        // Until the one journal gives back `text`.
+        const auto journalHolds = [&](const QByteArray& text) {
+            for (int waited = 0; waited < 60000; waited += 100) {
+                if (!journal().empty() && recoveredFrom(journal()) == text)
+                    return true;
+                QTest::qWait(100);
+            }
+            return false;
+        };
+        {
+            VirtualDisplay display;
+            QVERIFY(!display.name().isEmpty());
+            ChildEditor child(display, {QString::fromStdString(path)});
+            QVERIFY2(child.shown(), (child.output() + display.state()).constData());
+            child.keys({"ctrl+Home"});
+            child.type(QStringLiteral("REM top "));
+            QVERIFY(journalHolds(typed));
+            child.keysToFocus({"ctrl+h"});
+            QVERIFY(child.windowShows(QStringLiteral("Replace")));
+            child.typeToFocus(QStringLiteral("PRINT"));
+            child.keysToFocus({"Tab"});
+            child.typeToFocus(QStringLiteral("WRITE #1,"));
+            child.keysToFocus({"alt+c", "alt+a"}); // Match case, Replace All
+            if (when == "during") {
+                QTest::qWait(700);
+            } else {
+                QVERIFY(journalHolds(replaced));
+                if (when == "undone") {
+                    child.keysToFocus({"Escape", "ctrl+z"});
+                    QVERIFY(journalHolds(typed));
+                }
+            }
+            QVERIFY(child.signal(SIGKILL));
+        }
+        const QByteArray recovered = recoveredFrom(journal());
+        if (when == "during")
+            QVERIFY2(recovered == typed || recovered == replaced, recovered.left(200).constData());
+        else
+            QVERIFY(recovered == (when == "after" ? replaced : typed));
+        // The base, the typing and the edit's record: a few bytes for each match, where a
+        // second copy of the text would be over 40 MiB.
+        QVERIFY2(QFileInfo(QString::fromStdString(journal())).size() < original.size() + (8 << 20),
+                 qPrintable(QString::number(QFileInfo(QString::fromStdString(journal())).size())));
+        if (when == "during")
+            return;
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Yes);
+        startInProcess();
+        QVERIFY(answerer.waitUntilAnswered());
+        QVERIFY(waitUntilIdle(form()));
+        QVERIFY(ui(form()).SynMemo1->textView() == std::string_view(when == "after" ? replaced : typed));
+        QCOMPARE(readAll(path), original); // nothing written to the file
     }
 
     // Declining removes the journal, and the start goes on as it would have.

@@ -71,10 +71,7 @@ QByteArray laidOut(const QByteArray& text)
     const BlockLayout layout = layOutBlocks(view, BlockState{}, keywords, 2);
     if (layout.lines == 0)
         return text;
-    QByteArray out = text.left(static_cast<qsizetype>(layout.start));
-    out += QByteArray::fromStdString(layout.replaced);
-    out += text.mid(static_cast<qsizetype>(layout.end));
-    return out;
+    return QByteArray::fromStdString(layout.edits.appliedTo(view));
 }
 
 } // namespace

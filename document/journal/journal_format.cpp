@@ -8,14 +8,16 @@
 namespace {
 
 // Version 1 had no reservations and no snapshots, and its base came right after the
-// header; it reads the same.
-constexpr std::uint32_t FormatVersion = 2;
+// header; version 2 had no records of many edits. Both read the same.
+constexpr std::uint32_t FormatVersion = 3;
 constexpr std::uint32_t OldestVersion = 1;
 // Version, time, has-file flag, device, inode, size, seconds, nanoseconds, checksum,
 // path length; the path follows.
 constexpr std::size_t HeaderFixed = 4 + 8 + 1 + 5 * 8 + 4 + 8;
 // Position, bytes removed, time; the inserted bytes follow.
 constexpr std::size_t EditFixed = 24;
+// Offset and time; the edits follow.
+constexpr std::size_t ManyEditsFixed = 16;
 
 } // namespace
 
@@ -98,6 +100,18 @@ void appendEditRecord(std::string& out, const JournalEdit& edit)
     appendJournalRecord(out, journal::EditRecord, payload);
 }
 
+void appendManyEditsRecord(std::string& out, std::uint64_t offset, const TextEdits& edits, std::int64_t time)
+{
+    // Put together in place: the edits' bytes are copied once.
+    const std::size_t start = out.size();
+    out.reserve(start + journal::RecordPrefix + ManyEditsFixed + edits.encoded().size() + journal::RecordTrailer);
+    out += journalRecordPrefix(journal::ManyEditsRecord, ManyEditsFixed + edits.encoded().size());
+    putU64(out, offset);
+    putU64(out, static_cast<std::uint64_t>(time));
+    out += edits.encoded();
+    putU32(out, crc32c(0, std::string_view(out).substr(start)));
+}
+
 std::vector<JournalRecord> scanJournalRecords(std::string_view bytes)
 {
     using namespace journal;
@@ -174,4 +188,12 @@ std::optional<JournalEditView> parseEditRecord(std::string_view payload)
         return std::nullopt;
     return JournalEditView{getU64(payload, 0), getU64(payload, 8), static_cast<std::int64_t>(getU64(payload, 16)),
                            payload.substr(EditFixed)};
+}
+
+std::optional<JournalManyEditsView> parseManyEditsRecord(std::string_view payload)
+{
+    if (payload.size() < ManyEditsFixed)
+        return std::nullopt;
+    return JournalManyEditsView{getU64(payload, 0), static_cast<std::int64_t>(getU64(payload, 8)),
+                                payload.substr(ManyEditsFixed)};
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "toolkit/file_identity.h"
+#include "toolkit/text_edits.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,6 +25,10 @@
 //      written while edits go on after it; a reader skips it, by the length the R record
 //      vouches for, while it is incomplete
 //   S  a snapshot: the whole text at that point; the edits before it no longer count
+//   M  many edits made at once (a Replace All, say): the position they are counted from,
+//      the time, then the edits as TextEdits encodes them (toolkit/text_edits.h), each
+//      with its position, the bytes it removed and those it inserted; applied all or
+//      none. Written from format version 3 on; journals of versions 1 and 2 have none
 //
 // The text is the last snapshot with the edits after it; without one, the base with
 // every edit. Without a base in the journal, the base is the document's file when it
@@ -39,6 +44,7 @@ inline constexpr char BaseRecord = 'B';
 inline constexpr char EditRecord = 'E';
 inline constexpr char ReservationRecord = 'R';
 inline constexpr char SnapshotRecord = 'S';
+inline constexpr char ManyEditsRecord = 'M';
 // A reserved base that a reader skips: incomplete, or damaged.
 inline constexpr char SkippedRecord = 0;
 // The most a header record can take: its fixed fields and the longest path.
@@ -80,6 +86,8 @@ void appendJournalRecord(std::string& out, char kind, std::string_view payload);
 std::string journalStart(const JournalBase& base, std::int64_t began);
 // An edit record.
 void appendEditRecord(std::string& out, const JournalEdit& edit);
+// A record of many edits at once, counted from `offset`.
+void appendManyEditsRecord(std::string& out, std::uint64_t offset, const TextEdits& edits, std::int64_t time);
 
 // A record found in a journal's bytes.
 struct JournalRecord {
@@ -111,3 +119,11 @@ struct JournalEditView {
     std::string_view inserted;
 };
 std::optional<JournalEditView> parseEditRecord(std::string_view payload);
+// A record of many edits read back: where they are counted from, when, and their bytes
+// (a view into the payload, for TextEdits::Reader).
+struct JournalManyEditsView {
+    std::uint64_t offset;
+    std::int64_t time;
+    std::string_view edits;
+};
+std::optional<JournalManyEditsView> parseManyEditsRecord(std::string_view payload);

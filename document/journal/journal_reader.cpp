@@ -76,6 +76,27 @@ std::optional<std::string_view> readBaseFile(const JournalBase& base, std::uniqu
     return std::string_view(into.get(), size);
 }
 
+// Many edits at once, all or none: none when they are not whole edits or do not all lie
+// within the text.
+bool applyManyEdits(EditedText& text, const JournalManyEditsView& many)
+{
+    TextEdits::Reader check(many.edits);
+    std::uint64_t end = 0;
+    for (TextEdits::Edit edit; check.next(edit);)
+        end = edit.position + edit.removed.size();
+    if (!check.whole() || many.offset > text.size() || end > text.size() - many.offset)
+        return false;
+    std::int64_t growth = 0;
+    TextEdits::Reader edits(many.edits);
+    for (TextEdits::Edit edit; edits.next(edit);) {
+        const auto at = static_cast<std::uint64_t>(static_cast<std::int64_t>(many.offset + edit.position) + growth);
+        if (!text.apply(at, edit.removed.size(), edit.inserted))
+            return false;
+        growth += static_cast<std::int64_t>(edit.inserted.size()) - static_cast<std::int64_t>(edit.removed.size());
+    }
+    return true;
+}
+
 } // namespace
 
 JournalRead readJournal(int fd)
@@ -109,15 +130,24 @@ JournalRead readJournal(int fd)
     // The edits since the last snapshot, and what they apply to.
     std::optional<std::string_view> base;
     std::optional<std::string_view> snapshot;
-    std::vector<JournalEditView> edits;
+    // Each edit record, one edit or many.
+    struct Step {
+        std::optional<JournalEditView> one;
+        std::optional<JournalManyEditsView> many;
+    };
+    std::vector<Step> edits;
     std::vector<std::uint64_t> editStarts; // where each edit's record begins
     for (std::size_t i = 1; i < records.size(); ++i) {
         const JournalRecord& record = records[i];
-        if (record.kind == journal::EditRecord) {
-            const std::optional<JournalEditView> edit = parseEditRecord(record.payload);
-            if (!edit)
+        if (record.kind == journal::EditRecord || record.kind == journal::ManyEditsRecord) {
+            Step step;
+            if (record.kind == journal::EditRecord)
+                step.one = parseEditRecord(record.payload);
+            else
+                step.many = parseManyEditsRecord(record.payload);
+            if (!step.one && !step.many)
                 break;
-            edits.push_back(*edit);
+            edits.push_back(step);
             editStarts.push_back(records[i - 1].end);
             work.wholeLength = record.end;
             continue;
@@ -156,15 +186,17 @@ JournalRead readJournal(int fd)
 
     storage->text = std::make_unique<EditedText>(*start);
     for (std::size_t i = 0; i < edits.size(); ++i) {
-        const JournalEditView& edit = edits[i];
-        if (!storage->text->apply(edit.position, edit.removed, edit.inserted)) {
+        const bool fits = edits[i].one ? storage->text->apply(edits[i].one->position, edits[i].one->removed,
+                                                              edits[i].one->inserted)
+                                       : applyManyEdits(*storage->text, *edits[i].many);
+        if (!fits) {
             // What follows an edit that does not fit is not the document's; a base
             // after it goes with it.
             work.wholeLength = editStarts[i];
             work.selfContained = false;
             break;
         }
-        work.lastEdit = std::max(work.lastEdit, edit.time);
+        work.lastEdit = std::max(work.lastEdit, edits[i].one ? edits[i].one->time : edits[i].many->time);
     }
 
     if (!work.base.documentPath.empty()) {

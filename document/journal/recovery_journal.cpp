@@ -184,11 +184,22 @@ void RecoveryJournal::removed(std::uint64_t position, std::uint64_t length)
     pending_.push_back({position, length, std::string(), time});
 }
 
+void RecoveryJournal::editedMany(std::uint64_t offset, const TextEdits& edits)
+{
+    // After the edits before them, in their order.
+    for (const JournalEdit& edit : pending_)
+        appendEditRecord(records_, edit);
+    pending_.clear();
+    appendManyEditsRecord(records_, offset, edits, journalClockMilliseconds());
+}
+
 void RecoveryJournal::flush()
 {
-    if (pending_.empty() || fd_ < 0)
+    if ((pending_.empty() && records_.empty()) || fd_ < 0)
         return;
     Piece piece;
+    piece.records = std::move(records_);
+    records_.clear();
     for (const JournalEdit& edit : pending_)
         appendEditRecord(piece.records, edit);
     pending_.clear();
@@ -212,6 +223,7 @@ void RecoveryJournal::discard()
     if (fd_ < 0)
         return;
     pending_.clear();
+    records_.clear();
     {
         const std::lock_guard lock(mutex_);
         queue_.clear();

@@ -48,7 +48,9 @@ public:
 
     void inserted(std::uint64_t position, std::string_view bytes);
     void removed(std::uint64_t position, std::uint64_t length);
-    bool hasPending() const { return !pending_.empty(); }
+    // Many edits made at once, counted from `offset`: one record of what they change.
+    void editedMany(std::uint64_t offset, const TextEdits& edits);
+    bool hasPending() const { return !pending_.empty() || !records_.empty(); }
 
     // Hands what is pending to the journal's thread, which writes it and flushes it.
     void flush();
@@ -118,6 +120,7 @@ private:
     std::string path_;
     int fd_ = -1;
     std::vector<JournalEdit> pending_; // on the caller's thread; merged where typing allows
+    std::string records_;              // records made before pending_, not yet handed over
 
     // Shared with the journal's thread.
     mutable std::mutex mutex_;

@@ -25,17 +25,28 @@ std::uint8_t LineMarks::flags(long line) const
 
 void LineMarks::set(long first, long last, std::uint8_t flags)
 {
-    auto at = find(first);
+    if (last < first)
+        return;
+    // The lines of the range put together apart and put in at once: a range of many lines
+    // before many marks moves those marks once, not once a line.
+    const auto begin = find(first);
+    const auto end = std::lower_bound(begin, marks_.end(), last + 1, lineLess);
+    std::vector<std::pair<long, std::uint8_t>> lines;
+    lines.reserve(static_cast<std::size_t>(last - first + 1));
+    auto kept = begin;
     for (long line = first; line <= last; ++line) {
-        if (at != marks_.end() && at->first == line) {
-            at->second |= flags;
-        } else {
-            at = marks_.insert(at, {line, flags});
-        }
+        std::uint8_t merged = flags;
+        if (kept != end && kept->first == line)
+            merged |= (kept++)->second;
         if (flags & Modified)
-            at->second &= static_cast<std::uint8_t>(~Saved);
-        ++at;
+            merged &= static_cast<std::uint8_t>(~Saved);
+        lines.emplace_back(line, merged);
     }
+    if (end - begin == static_cast<std::ptrdiff_t>(lines.size())) {
+        std::copy(lines.begin(), lines.end(), begin);
+        return;
+    }
+    marks_.insert(marks_.erase(begin, end), lines.begin(), lines.end());
 }
 
 void LineMarks::clear(long line, std::uint8_t flags)

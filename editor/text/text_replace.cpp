@@ -290,17 +290,9 @@ TextReplacer::All TextReplacer::replaceAll(std::string_view text) const
             const std::size_t end = at + needle.size();
             if (query_.wholeWord && !isWholeWord(text, at, end))
                 continue;
-            if (all.count == 0) {
-                all.start = at;
-                all.replaced.reserve(text.size() - at + text.size() / 8);
-            } else {
-                if (at < all.end)
-                    continue; // inside the last match
-                all.replaced.append(text.substr(all.end, at - all.end));
-            }
-            all.replaced += query_.replacement;
-            all.end = end;
-            all.matchStarts.push_back(at);
+            if (all.count > 0 && at < all.edits.end())
+                continue; // inside the last match
+            all.edits.add(at, text.substr(at, needle.size()), query_.replacement);
             ++all.count;
             at = end - 1;
         }
@@ -316,13 +308,7 @@ TextReplacer::All TextReplacer::replaceAll(std::string_view text) const
         return from <= text.size() ? findExpression(text, line, from) : std::nullopt;
     };
     while (const std::optional<Match> match = next()) {
-        if (all.count == 0)
-            all.start = match->start;
-        else
-            all.replaced.append(text.substr(all.end, match->start - all.end));
-        all.replaced += match->replacement;
-        all.end = match->end;
-        all.matchStarts.push_back(match->start);
+        all.edits.add(match->start, text.substr(match->start, match->end - match->start), match->replacement);
         ++all.count;
         from = match->end;
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "toolkit/text_edits.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -59,16 +61,11 @@ public:
     // The first match at or after `from`.
     std::optional<Match> find(std::string_view text, std::size_t from) const;
 
-    // Every match replaced: how many, and the text from the first match's start to the
-    // last one's end as it becomes (the rest stays as it is). Nothing (a count of 0) when
-    // the search fails.
+    // Every match replaced: how many, and each match with what replaces it, as edits of
+    // the text (the rest stays as it is). Nothing (a count of 0) when the search fails.
     struct All {
         std::size_t count = 0;
-        std::size_t start = 0; // of the first match
-        std::size_t end = 0;   // of the last match
-        std::string replaced;  // what [start, end) becomes
-        // Where each match starts in the text, in order.
-        std::vector<std::size_t> matchStarts;
+        TextEdits edits;
     };
     All replaceAll(std::string_view text) const;
 

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RecoveryJournal journal(directory(), base, fromFile ? std::nullopt : std::optional<std::string_view>(text));
         path = journal.path();
         for (int step = 0; step < 200 && !input.empty(); ++step) {
-            const std::uint8_t kind = input.byte() % 8;
+            const std::uint8_t kind = input.byte() % 9;
             const std::size_t at = text.empty() ? 0 : input.number() % (text.size() + 1);
             if (kind < 3) {
                 const std::string bytes(1 + input.byte() % (kind == 0 ? 200 : 4), static_cast<char>('A' + step % 26));
@@ -77,6 +77,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::size_t length = std::min<std::size_t>(text.size() - at, input.byte() % (kind == 5 ? 300 : 3));
                 journal.removed(at, length);
                 text.erase(at, length);
+            } else if (kind == 8) {
+                // Many edits at once, from `at` on, as a Replace All makes them.
+                TextEdits edits;
+                std::size_t from = 0;
+                for (int edit = input.byte() % 6; edit > 0 && at + from <= text.size(); --edit) {
+                    from += input.byte() % 8;
+                    if (at + from > text.size())
+                        break;
+                    const std::size_t removed = std::min<std::size_t>(text.size() - at - from, input.byte() % 5);
+                    const std::string inserted(input.byte() % 4, static_cast<char>('a' + step % 26));
+                    edits.add(from, std::string_view(text).substr(at + from, removed), inserted);
+                    from += removed;
+                }
+                journal.editedMany(at, edits);
+                text = text.substr(0, at) + edits.appliedTo(std::string_view(text).substr(at));
             } else if (kind == 6) {
                 journal.flush();
             } else {

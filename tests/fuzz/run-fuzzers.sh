@@ -7,7 +7,7 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-60}
 out=$(realpath -m "${2:-build/fuzz}")
 mkdir -p "$out"
-sources=(document/journal/*.cpp toolkit/crc32c.cpp toolkit/failure.cpp toolkit/file_identity.cpp toolkit/folders.cpp)
+sources=(document/journal/*.cpp toolkit/crc32c.cpp toolkit/text_edits.cpp toolkit/failure.cpp toolkit/file_identity.cpp toolkit/folders.cpp)
 flags=(-std=c++20 -O1 -g -I. -DTEMBRA_VERSION=\"fuzz\" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 for target in journal_reader_fuzzer edit_round_trip_fuzzer; do
     clang++ "${flags[@]}" "tests/fuzz/$target.cpp" "${sources[@]}" -o "$out/$target"
