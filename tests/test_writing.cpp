@@ -7,6 +7,7 @@
 #include "colouring/word_completions.h"
 #include "editor/block_folding.h"
 #include "editor/source_editor.h"
+#include "editor/text/text_replace.h"
 #include "editor/word_completion.h"
 #include "main_window/unit1.h"
 #include "main_window_ui.h"
@@ -311,6 +312,45 @@ private slots:
                 check(round);
         }
         check(400);
+    }
+
+    // Replace All and its Undo and Redo make many edits at once, a stretch at a time: the
+    // folds after each read as the whole text read afresh does.
+    void foldsFollowManyEdits()
+    {
+        SourceEditor editor;
+        editor.resize(600, 300);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        std::string program;
+        while (program.size() < (3u << 20))
+            program += std::string(Program.constData(), static_cast<std::size_t>(Program.size()));
+        editor.loadBytes(program);
+        const auto foldsAreTrue = [&] {
+            editor.folding()->bringUpToDate();
+            const std::vector<FoldLine> expected = foldLines(editor.textBytes(), KeywordList());
+            for (std::size_t line = 0; line < expected.size(); ++line) {
+                const long level = editor.SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line));
+                const FoldLine kept{static_cast<int>((level & QsciScintillaBase::SC_FOLDLEVELNUMBERMASK) - QsciScintillaBase::SC_FOLDLEVELBASE),
+                                    (level & QsciScintillaBase::SC_FOLDLEVELHEADERFLAG) != 0};
+                if (!(kept == expected[line]))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(foldsAreTrue());
+        // Each NEXT becomes a remark: every FOR runs on to the END SUB around it.
+        ReplaceQuery query;
+        query.find = "NEXT i";
+        query.replacement = "' NEXT i\n";
+        QVERIFY(editor.replaceAll(0, editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH), TextReplacer(query)) > 1000);
+        QVERIFY(foldsAreTrue());
+        editor.undoEdit();
+        QCOMPARE(editor.textBytes(), program);
+        QVERIFY(foldsAreTrue());
+        editor.runAction({EditorCommand::Redo});
+        QVERIFY(editor.textBytes() != program);
+        QVERIFY(foldsAreTrue());
     }
 
     // What the editor keeps beside each line packs into 32 bits and back.
