@@ -347,6 +347,9 @@ void SourceEditor::finishBackgroundLoad(std::unique_ptr<BackgroundLoad> load)
     // The view takes the document and holds the only reference to it; the old one goes.
     SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    // The marks of errors went with the old document; the new one has none to clear.
+    errorMarks_.clear();
+    editedErrorMarks_.clear();
     configureDocument();
     forgetDocument();
     finishLoading();
