@@ -24,6 +24,12 @@ namespace {
 // Files and texts larger than this are loaded and saved in the background.
 constexpr std::uint64_t BackgroundLimit = 4 << 20;
 constexpr std::size_t LoadBlock = 1 << 20;
+// What a large file shows at once while the rest of it loads: many screens of ordinary
+// lines, and of a single long line as much as lays out in a few tens of milliseconds.
+constexpr std::size_t PreviewBytes = 64 << 10;
+// How long the load waits for the preview to be drawn when no drawing comes (a window
+// that is not shown yet).
+constexpr int PreviewDrawWait = 200;
 
 // What an opened document takes in memory, about: its text and its colours, a byte each
 // for every byte of the file, and its lines' starts and marks; a line as it is laid out
@@ -154,6 +160,7 @@ Document::~Document()
     if (worker_.joinable())
         worker_.join();
     work_.reset();
+    editor_->endPreview();
 }
 
 bool Document::isModified() const
@@ -257,8 +264,10 @@ void Document::endWork(Outcome outcome)
         journal_->resumeBaseCopy();
     Continuation then = std::move(work->then);
     const bool told = work->inBackground;
-    // What the work held goes first: the text thaws, a new file not committed is removed.
+    // What the work held goes first: the text thaws, a new file not committed is removed,
+    // and a load that did not come brings back the text it showed its preview over.
     work.reset();
+    editor_->endPreview();
     progressTimer_->stop();
     label_.clear();
     cancellable_ = false;
@@ -336,9 +345,16 @@ void Document::open(const std::string& path, Continuation then)
     }
     beginWork(Activity::Loading, labelFor("Opening", path), true, file->size(), true, std::move(then));
     work_->file = std::move(file);
+    // The first screens at once, with how far the load got; a file whose start cannot be
+    // read shows none and fails as the load reads it.
+    try {
+        editor_->beginPreview(readFileStart(path, PreviewBytes));
+    } catch (const Failure&) {
+    }
+    showBusyNow();
     Work* work = work_.get();
     auto block = std::make_shared<std::vector<char>>(LoadBlock);
-    loadInBackground(
+    afterPreviewDrawn([this, work, block, room, path] { loadInBackground(
         [work, block, room, path]() -> std::string_view {
             const std::string_view piece(block->data(), work->file->read(block->data(), block->size()));
             work->checksum = crc32c(work->checksum, piece);
@@ -354,7 +370,24 @@ void Document::open(const std::string& path, Continuation then)
         [this, path] {
             becomeOpenedFile(path, work_->file->identity(), work_->checksum);
             endWork({});
-        });
+        }); });
+}
+
+void Document::afterPreviewDrawn(std::function<void()> next)
+{
+    // The loading document takes the memory of the whole text at once on this thread
+    // (about a second for a GiB), so it comes once the preview is on screen: after the
+    // editor's next drawing, or a moment when none comes.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    auto started = std::make_shared<bool>(false);
+    auto go = [this, connection, started, number = workNumber_, next = std::move(next)] {
+        QObject::disconnect(*connection);
+        if (std::exchange(*started, true) || !work_ || workNumber_ != number)
+            return;
+        continueWith(next);
+    };
+    *connection = connect(editor_, &SourceEditor::aboutToPaint, this, [this, go] { QTimer::singleShot(0, this, go); });
+    QTimer::singleShot(editor_->isVisible() ? PreviewDrawWait : 0, this, go);
 }
 
 void Document::openAtOnce(const std::string& path)

@@ -169,6 +169,8 @@ private:
     void loadInBackground(std::function<std::string_view()> next, const std::string& failure,
                           std::function<void()> loaded);
     void openAtOnce(const std::string& path);
+    // Runs `next` (a step of the work under way) once the editor drew the preview.
+    void afterPreviewDrawn(std::function<void()> next);
     void becomeOpenedFile(const std::string& path, const FileIdentity& identity, std::uint32_t checksum);
     void takeRecoveredWork(AbandonedJournal journal, const RecoveredWork& work);
     // The save's steps after the writing: the text is checked against what was
