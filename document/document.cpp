@@ -15,7 +15,11 @@
 
 #include <QTimer>
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -24,6 +28,8 @@ namespace {
 // Files and texts larger than this are loaded and saved in the background.
 constexpr std::uint64_t BackgroundLimit = 4 << 20;
 constexpr std::size_t LoadBlock = 1 << 20;
+// How many blocks a load reads ahead of the document that takes them.
+constexpr std::size_t LoadAhead = 8;
 // What a large file shows at once while the rest of it loads: many screens of ordinary
 // lines, and of a single long line as much as lays out in a few tens of milliseconds.
 constexpr std::size_t PreviewBytes = 64 << 10;
@@ -101,6 +107,67 @@ Document::Outcome failedBy(const std::exception_ptr& error)
         return failed("Unknown failure");
     }
 }
+
+// Blocks handed from a thread that fills them to one that takes them, in order, a few
+// at a time; either side may close the pipe, after which the other gets no more.
+class BlockPipe {
+public:
+    BlockPipe(std::size_t blocks, std::size_t size) : blocks_(blocks, std::vector<char>(size))
+    {
+        for (std::vector<char>& block : blocks_)
+            empty_.push_back(&block);
+    }
+
+    // The filling side: a block to fill (nothing once closed), then the block filled.
+    std::vector<char>* empty()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return closed_ || !empty_.empty(); });
+        if (closed_)
+            return nullptr;
+        std::vector<char>* block = empty_.front();
+        empty_.pop_front();
+        return block;
+    }
+    void filled(std::vector<char>* block, std::size_t length)
+    {
+        const std::lock_guard lock(mutex_);
+        filled_.push_back({block, length});
+        changed_.notify_all();
+    }
+    // The taking side: the next block filled and its length (nothing once the pipe is
+    // closed and empty), then the block back once taken.
+    std::pair<std::vector<char>*, std::size_t> next()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return closed_ || !filled_.empty(); });
+        if (filled_.empty())
+            return {nullptr, 0};
+        const auto block = filled_.front();
+        filled_.pop_front();
+        return block;
+    }
+    void taken(std::vector<char>* block)
+    {
+        const std::lock_guard lock(mutex_);
+        empty_.push_back(block);
+        changed_.notify_all();
+    }
+    void close()
+    {
+        const std::lock_guard lock(mutex_);
+        closed_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::vector<std::vector<char>> blocks_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<char>*> empty_;
+    std::deque<std::pair<std::vector<char>*, std::size_t>> filled_;
+    bool closed_ = false;
+};
 
 } // namespace
 
@@ -353,24 +420,25 @@ void Document::open(const std::string& path, Continuation then)
     }
     showBusyNow();
     Work* work = work_.get();
-    auto block = std::make_shared<std::vector<char>>(LoadBlock);
-    afterPreviewDrawn([this, work, block, room, path] { loadInBackground(
-        [work, block, room, path]() -> std::string_view {
-            const std::string_view piece(block->data(), work->file->read(block->data(), block->size()));
-            work->checksum = crc32c(work->checksum, piece);
-            if (room) {
-                work->lines.feed(piece);
-                const std::uint64_t needed = memoryToShow(work->file->size(), work->lines.longest());
-                if (needed > *room)
-                    throw Failure(tooLargeMessage(path, needed, *room));
-            }
-            return piece;
-        },
-        "Unable to read file \"" + path + "\"",
-        [this, path] {
-            becomeOpenedFile(path, work_->file->identity(), work_->checksum);
-            endWork({});
-        }); });
+    afterPreviewDrawn([this, work, room, path] {
+        loadInBackground(
+            [work, room, path](char* buffer, std::size_t capacity) {
+                const std::string_view piece(buffer, work->file->read(buffer, capacity));
+                work->checksum = crc32c(work->checksum, piece);
+                if (room) {
+                    work->lines.feed(piece);
+                    const std::uint64_t needed = memoryToShow(work->file->size(), work->lines.longest());
+                    if (needed > *room)
+                        throw Failure(tooLargeMessage(path, needed, *room));
+                }
+                return piece.size();
+            },
+            "Unable to read file \"" + path + "\"",
+            [this, path] {
+                becomeOpenedFile(path, work_->file->identity(), work_->checksum);
+                endWork({});
+            });
+    });
 }
 
 void Document::afterPreviewDrawn(std::function<void()> next)
@@ -410,12 +478,12 @@ void Document::openAtOnce(const std::string& path)
     becomeOpenedFile(path, file.identity(), checksum);
 }
 
-void Document::loadInBackground(std::function<std::string_view()> next, const std::string& failure,
+void Document::loadInBackground(std::function<std::size_t(char*, std::size_t)> next, const std::string& failure,
                                 std::function<void()> loaded)
 {
     // Filled by a thread of its own into a document of Scintilla's own, which nothing
     // else sees and which the editor shows once it is whole: until then the editor shows
-    // what it showed, and a load that fails or is given up leaves it so.
+    // what it showed (or the preview), and a load that fails or is given up leaves it so.
     work_->load = editor_->startBackgroundLoad(total_);
     if (!work_->load) {
         endWork(failed(failure + ": not enough memory"));
@@ -424,14 +492,44 @@ void Document::loadInBackground(std::function<std::string_view()> next, const st
     SourceEditor::BackgroundLoad* load = work_->load.get();
     runStep(
         [this, load, next = std::move(next), failure] {
+            // Two threads: this one hands the blocks to Scintilla, which counts their
+            // lines; another one reads the next blocks meanwhile (and checks them).
+            BlockPipe pipe(LoadAhead, LoadBlock);
+            std::exception_ptr readFailure;
+            std::thread reader([this, &pipe, &next, &readFailure] {
+                try {
+                    while (!cancelled_) {
+                        std::vector<char>* block = pipe.empty();
+                        if (!block)
+                            break;
+                        const std::size_t got = next(block->data(), block->size());
+                        if (got == 0)
+                            break;
+                        pipe.filled(block, got);
+                    }
+                } catch (...) {
+                    readFailure = std::current_exception();
+                }
+                pipe.close();
+            });
+            bool noMemory = false;
             while (!cancelled_) {
-                const std::string_view piece = next();
-                if (piece.empty())
+                const auto [block, length] = pipe.next();
+                if (!block)
                     break;
-                if (!load->add(piece))
-                    throw Failure(failure + ": not enough memory");
-                done_ += piece.size();
+                if (!load->add(std::string_view(block->data(), length))) {
+                    noMemory = true;
+                    break;
+                }
+                done_ += length;
+                pipe.taken(block);
             }
+            pipe.close();
+            reader.join();
+            if (readFailure)
+                std::rethrow_exception(readFailure);
+            if (noMemory)
+                throw Failure(failure + ": not enough memory");
         },
         [this, loaded = std::move(loaded)] {
             if (cancelled_) {
@@ -639,12 +737,13 @@ void Document::adopt(AbandonedJournal journal, const RecoveredWork& work, Contin
     auto index = std::make_shared<std::size_t>(0);
     auto rest = std::make_shared<std::string_view>();
     loadInBackground(
-        [recovered, index, rest]() -> std::string_view {
+        [recovered, index, rest](char* buffer, std::size_t capacity) {
             while (rest->empty() && *index < recovered->text.size())
                 *rest = recovered->text[(*index)++];
-            const std::string_view piece = rest->substr(0, LoadBlock);
+            const std::string_view piece = rest->substr(0, capacity);
             rest->remove_prefix(piece.size());
-            return piece;
+            std::copy(piece.begin(), piece.end(), buffer);
+            return piece.size();
         },
         "Unable to recover the unsaved work",
         [this, recovered, kept] {
