@@ -379,11 +379,15 @@ void SourceEditor::finishBackgroundLoad(std::unique_ptr<BackgroundLoad> load)
     errorMarks_.clear();
     editedErrorMarks_.clear();
     configureDocument();
+    emit documentReplaced();
+    // The caret's line is laid out next (the caret goes to its start) and kept so: it is
+    // coloured first, so that drawing it finds it laid out with its colours, and a line
+    // of many megabytes is laid out once rather than again once coloured.
+    SendScintilla(SCI_COLOURISE, 0L, SendScintilla(SCI_GETLINEENDPOSITION, 0L));
     forgetDocument();
     finishLoading();
     if (topLine > 0)
         SendScintilla(SCI_SETFIRSTVISIBLELINE, topLine);
-    emit documentReplaced();
 }
 
 void SourceEditor::beginPreview(std::string_view bytes)
