@@ -452,6 +452,11 @@ void Document::afterPreviewDrawn(std::function<void()> next)
         QObject::disconnect(*connection);
         if (std::exchange(*started, true) || !work_ || workNumber_ != number)
             return;
+        // Given up already: no memory is taken for it.
+        if (cancelled_) {
+            endWork({Outcome::Kind::GivenUp, {}});
+            return;
+        }
         continueWith(next);
     };
     *connection = connect(editor_, &SourceEditor::aboutToPaint, this, [this, go] { QTimer::singleShot(0, this, go); });
