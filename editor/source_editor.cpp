@@ -6,7 +6,6 @@
 #include "editor/block_folding.h"
 #include "editor/colour_values.h"
 #include "toolkit/failure.h"
-#include "toolkit/pages_at_once.h"
 
 #include <QApplication>
 #include <QImage>
@@ -332,12 +331,8 @@ bool SourceEditor::BackgroundLoad::add(std::string_view bytes)
 std::unique_ptr<SourceEditor::BackgroundLoad> SourceEditor::startBackgroundLoad(std::size_t size)
 {
     auto load = std::unique_ptr<BackgroundLoad>(new BackgroundLoad);
-    // Room for the text, and a gap for typing (see loadText). Scintilla fills both its
-    // blocks (text and styles) with zeros at once: they get their pages at once.
-    {
-        const PagesAtOnce pagesAtOnce;
-        load->loader_ = reinterpret_cast<ILoader*>(SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(size + TypingRoom)));
-    }
+    // Room for the text, and a gap for typing (see loadText).
+    load->loader_ = reinterpret_cast<ILoader*>(SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(size + TypingRoom)));
     if (!load->loader_)
         return nullptr;
     // Making it, Scintilla gives the view a fresh record of which lines show (as if its

@@ -11,18 +11,10 @@
 // Built into the program (not into a library, so that it replaces the default operator
 // new wherever the program runs), and left out under AddressSanitizer, which has an
 // operator new of its own.
-//
-// While a PagesAtOnce lives on the thread that asks, such a block is given its pages
-// before it is handed over, a part by each of a few threads (see pages_at_once.h).
-#include "toolkit/pages_at_once.h"
-
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <sys/mman.h>
-#include <thread>
-#include <vector>
 
 #if !defined(__SANITIZE_ADDRESS__)
 
@@ -41,50 +33,14 @@ void adviseHugePages(void* block, std::size_t size)
         ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE); // advice only: its failure changes nothing
 }
 
-// At most this many threads give a block its pages.
-constexpr unsigned PagingThreads = 4;
-
-void takePages(char* part, std::size_t size)
-{
-#ifdef MADV_POPULATE_WRITE
-    if (::madvise(part, size, MADV_POPULATE_WRITE) == 0)
-        return;
-#endif
-    // A byte written in every page: the block's bytes are not yet anyone's.
-    for (std::size_t at = 0; at < size; at += 4096)
-        static_cast<volatile char*>(part)[at] = 0;
-}
-
-void takePagesAtOnce(void* block, std::size_t size)
-{
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, PagingThreads);
-    // Parts of whole huge pages, the last one to the end.
-    const std::size_t part = (size / threads + HugePage - 1) & ~(HugePage - 1);
-    auto* bytes = static_cast<char*>(block);
-    std::vector<std::thread> helpers;
-    std::size_t at = 0;
-    try {
-        for (; at + part < size; at += part)
-            helpers.emplace_back(takePages, bytes + at, part);
-    } catch (...) {
-        // No thread to help: what is left is done here.
-    }
-    takePages(bytes + at, size - at);
-    for (std::thread& helper : helpers)
-        helper.join();
-}
-
 void* allocate(std::size_t size)
 {
     if (size == 0)
         size = 1;
     for (;;) {
         if (void* block = std::malloc(size)) {
-            if (size >= HugeFrom) {
+            if (size >= HugeFrom)
                 adviseHugePages(block, size);
-                if (PagesAtOnce::wanted())
-                    takePagesAtOnce(block, size);
-            }
             return block;
         }
         const std::new_handler handler = std::get_new_handler();
