@@ -36,6 +36,9 @@ constexpr std::size_t PreviewBytes = 64 << 10;
 // How long the load waits for the preview to be drawn when no drawing comes (a window
 // that is not shown yet).
 constexpr int PreviewDrawWait = 200;
+// How long after the preview's drawing the load goes on: the event loop hands the drawing
+// to the window system first.
+constexpr int PreviewFlushWait = 10;
 
 // What an opened document takes in memory, about: its text and its colours, a byte each
 // for every byte of the file, and its lines' starts and marks; a line as it is laid out
@@ -459,7 +462,7 @@ void Document::afterPreviewDrawn(std::function<void()> next)
         }
         continueWith(next);
     };
-    *connection = connect(editor_, &SourceEditor::aboutToPaint, this, [this, go] { QTimer::singleShot(0, this, go); });
+    *connection = connect(editor_, &SourceEditor::aboutToPaint, this, [this, go] { QTimer::singleShot(PreviewFlushWait, this, go); });
     QTimer::singleShot(editor_->isVisible() ? PreviewDrawWait : 0, this, go);
 }
 
