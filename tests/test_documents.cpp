@@ -14,6 +14,7 @@
 #include "toolkit/folders.h"
 #include "toolkit/gui/message_boxes.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -820,7 +821,7 @@ private slots:
     }
 
     // A file of 300 MB shows its first screens at once, coloured, read-only, with how far
-    // the load got, and may be scrolled while the rest loads; what is typed meanwhile
+    // the load got, read by screen readers, and may be scrolled while the rest loads; what is typed meanwhile
     // (a key that takes one back too) goes into the loaded text in the order it came. A
     // load given up then brings back the text that was open, edited, with its caret.
     void largeFilesShowTheirStartWhileTheyLoad()
@@ -842,6 +843,7 @@ private slots:
             bool barShown = true;
             bool coloured = false;
             bool scrolled = false;
+            bool readable = false; // screen readers read what shows
             int bursts = 0;
         };
         const QList<QList<QPair<int, QString>>> bursts = {
@@ -867,6 +869,12 @@ private slots:
                     QApplication::sendEvent(editor()->viewport(), &wheel);
                     editor()->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 30);
                 }
+                if (!seen.readable) {
+                    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(editor());
+                    QAccessibleTextInterface* text = accessible ? accessible->textInterface() : nullptr;
+                    const QString start = QString::fromUtf8(large.left(large.indexOf('\r')));
+                    seen.readable = text && text->characterCount() > start.size() && text->text(0, start.size()) == start;
+                }
                 if (seen.ticks > 2 && editor()->isReadOnly())
                     seen.scrolled = seen.scrolled || editor()->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE) > 0;
                 if (seen.ticks % 3 == 1 && seen.bursts < bursts.size()) {
@@ -891,6 +899,7 @@ private slots:
             QVERIFY(seen.barShown);
             QVERIFY(seen.coloured);
             QVERIFY(seen.scrolled);
+            QVERIFY(seen.readable);
             QVERIFY(!editor()->isReadOnly());
             QVERIFY(!bar->isVisible());
             if (giveUp) {
