@@ -139,6 +139,15 @@ for small in 1M 10M 50M; do
     fi
 done
 
+if command -v scite >/dev/null && command -v Xvfb >/dev/null; then
+    echo "== opening: first screen against the empty window, whole load and memory against SciTE"
+    echo "   (bench/README.md, Opening)"
+    for small in "$size" 1G; do
+        echo "$small"
+        bench/open_against_scite.sh build/bench "$small" 5 2>/dev/null
+    done
+fi
+
 echo "== keyword list from about a million lines (those of a generated program), in ascending,"
 echo "   descending and shuffled order (median of 5 each)"
 python3 "$generator" 33M "$data/keywords.bas"

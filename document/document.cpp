@@ -15,7 +15,11 @@
 
 #include <QTimer>
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -24,6 +28,17 @@ namespace {
 // Files and texts larger than this are loaded and saved in the background.
 constexpr std::uint64_t BackgroundLimit = 4 << 20;
 constexpr std::size_t LoadBlock = 1 << 20;
+// How many blocks a load reads ahead of the document that takes them.
+constexpr std::size_t LoadAhead = 8;
+// What a large file shows at once while the rest of it loads: many screens of ordinary
+// lines, and of a single long line as much as lays out in a few tens of milliseconds.
+constexpr std::size_t PreviewBytes = 64 << 10;
+// How long the load waits for the preview to be drawn when no drawing comes (a window
+// that is not shown yet).
+constexpr int PreviewDrawWait = 200;
+// How long after the preview's drawing the load goes on: the event loop hands the drawing
+// to the window system first.
+constexpr int PreviewFlushWait = 10;
 
 // What an opened document takes in memory, about: its text and its colours, a byte each
 // for every byte of the file, and its lines' starts and marks; a line as it is laid out
@@ -96,6 +111,67 @@ Document::Outcome failedBy(const std::exception_ptr& error)
     }
 }
 
+// Blocks handed from a thread that fills them to one that takes them, in order, a few
+// at a time; either side may close the pipe, after which the other gets no more.
+class BlockPipe {
+public:
+    BlockPipe(std::size_t blocks, std::size_t size) : blocks_(blocks, std::vector<char>(size))
+    {
+        for (std::vector<char>& block : blocks_)
+            empty_.push_back(&block);
+    }
+
+    // The filling side: a block to fill (nothing once closed), then the block filled.
+    std::vector<char>* empty()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return closed_ || !empty_.empty(); });
+        if (closed_)
+            return nullptr;
+        std::vector<char>* block = empty_.front();
+        empty_.pop_front();
+        return block;
+    }
+    void filled(std::vector<char>* block, std::size_t length)
+    {
+        const std::lock_guard lock(mutex_);
+        filled_.push_back({block, length});
+        changed_.notify_all();
+    }
+    // The taking side: the next block filled and its length (nothing once the pipe is
+    // closed and empty), then the block back once taken.
+    std::pair<std::vector<char>*, std::size_t> next()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return closed_ || !filled_.empty(); });
+        if (filled_.empty())
+            return {nullptr, 0};
+        const auto block = filled_.front();
+        filled_.pop_front();
+        return block;
+    }
+    void taken(std::vector<char>* block)
+    {
+        const std::lock_guard lock(mutex_);
+        empty_.push_back(block);
+        changed_.notify_all();
+    }
+    void close()
+    {
+        const std::lock_guard lock(mutex_);
+        closed_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::vector<std::vector<char>> blocks_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<char>*> empty_;
+    std::deque<std::pair<std::vector<char>*, std::size_t>> filled_;
+    bool closed_ = false;
+};
+
 } // namespace
 
 // What busy work holds from one step to the next.
@@ -154,6 +230,7 @@ Document::~Document()
     if (worker_.joinable())
         worker_.join();
     work_.reset();
+    editor_->endPreview();
 }
 
 bool Document::isModified() const
@@ -257,8 +334,10 @@ void Document::endWork(Outcome outcome)
         journal_->resumeBaseCopy();
     Continuation then = std::move(work->then);
     const bool told = work->inBackground;
-    // What the work held goes first: the text thaws, a new file not committed is removed.
+    // What the work held goes first: the text thaws, a new file not committed is removed,
+    // and a load that did not come brings back the text it showed its preview over.
     work.reset();
+    editor_->endPreview();
     progressTimer_->stop();
     label_.clear();
     cancellable_ = false;
@@ -336,25 +415,55 @@ void Document::open(const std::string& path, Continuation then)
     }
     beginWork(Activity::Loading, labelFor("Opening", path), true, file->size(), true, std::move(then));
     work_->file = std::move(file);
+    // The first screens at once, with how far the load got; a file whose start cannot be
+    // read shows none and fails as the load reads it.
+    try {
+        editor_->beginPreview(readFileStart(path, PreviewBytes));
+    } catch (const Failure&) {
+    }
+    showBusyNow();
     Work* work = work_.get();
-    auto block = std::make_shared<std::vector<char>>(LoadBlock);
-    loadInBackground(
-        [work, block, room, path]() -> std::string_view {
-            const std::string_view piece(block->data(), work->file->read(block->data(), block->size()));
-            work->checksum = crc32c(work->checksum, piece);
-            if (room) {
-                work->lines.feed(piece);
-                const std::uint64_t needed = memoryToShow(work->file->size(), work->lines.longest());
-                if (needed > *room)
-                    throw Failure(tooLargeMessage(path, needed, *room));
-            }
-            return piece;
-        },
-        "Unable to read file \"" + path + "\"",
-        [this, path] {
-            becomeOpenedFile(path, work_->file->identity(), work_->checksum);
-            endWork({});
-        });
+    afterPreviewDrawn([this, work, room, path] {
+        loadInBackground(
+            [work, room, path](char* buffer, std::size_t capacity) {
+                const std::string_view piece(buffer, work->file->read(buffer, capacity));
+                work->checksum = crc32c(work->checksum, piece);
+                if (room) {
+                    work->lines.feed(piece);
+                    const std::uint64_t needed = memoryToShow(work->file->size(), work->lines.longest());
+                    if (needed > *room)
+                        throw Failure(tooLargeMessage(path, needed, *room));
+                }
+                return piece.size();
+            },
+            "Unable to read file \"" + path + "\"",
+            [this, path] {
+                becomeOpenedFile(path, work_->file->identity(), work_->checksum);
+                endWork({});
+            });
+    });
+}
+
+void Document::afterPreviewDrawn(std::function<void()> next)
+{
+    // The loading document takes the memory of the whole text at once on this thread
+    // (about a second for a GiB), so it comes once the preview is on screen: after the
+    // editor's next drawing, or a moment when none comes.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    auto started = std::make_shared<bool>(false);
+    auto go = [this, connection, started, number = workNumber_, next = std::move(next)] {
+        QObject::disconnect(*connection);
+        if (std::exchange(*started, true) || !work_ || workNumber_ != number)
+            return;
+        // Given up already: no memory is taken for it.
+        if (cancelled_) {
+            endWork({Outcome::Kind::GivenUp, {}});
+            return;
+        }
+        continueWith(next);
+    };
+    *connection = connect(editor_, &SourceEditor::aboutToPaint, this, [this, go] { QTimer::singleShot(PreviewFlushWait, this, go); });
+    QTimer::singleShot(editor_->isVisible() ? PreviewDrawWait : 0, this, go);
 }
 
 void Document::openAtOnce(const std::string& path)
@@ -377,12 +486,12 @@ void Document::openAtOnce(const std::string& path)
     becomeOpenedFile(path, file.identity(), checksum);
 }
 
-void Document::loadInBackground(std::function<std::string_view()> next, const std::string& failure,
+void Document::loadInBackground(std::function<std::size_t(char*, std::size_t)> next, const std::string& failure,
                                 std::function<void()> loaded)
 {
     // Filled by a thread of its own into a document of Scintilla's own, which nothing
     // else sees and which the editor shows once it is whole: until then the editor shows
-    // what it showed, and a load that fails or is given up leaves it so.
+    // what it showed (or the preview), and a load that fails or is given up leaves it so.
     work_->load = editor_->startBackgroundLoad(total_);
     if (!work_->load) {
         endWork(failed(failure + ": not enough memory"));
@@ -391,14 +500,44 @@ void Document::loadInBackground(std::function<std::string_view()> next, const st
     SourceEditor::BackgroundLoad* load = work_->load.get();
     runStep(
         [this, load, next = std::move(next), failure] {
+            // Two threads: this one hands the blocks to Scintilla, which counts their
+            // lines; another one reads the next blocks meanwhile (and checks them).
+            BlockPipe pipe(LoadAhead, LoadBlock);
+            std::exception_ptr readFailure;
+            std::thread reader([this, &pipe, &next, &readFailure] {
+                try {
+                    while (!cancelled_) {
+                        std::vector<char>* block = pipe.empty();
+                        if (!block)
+                            break;
+                        const std::size_t got = next(block->data(), block->size());
+                        if (got == 0)
+                            break;
+                        pipe.filled(block, got);
+                    }
+                } catch (...) {
+                    readFailure = std::current_exception();
+                }
+                pipe.close();
+            });
+            bool noMemory = false;
             while (!cancelled_) {
-                const std::string_view piece = next();
-                if (piece.empty())
+                const auto [block, length] = pipe.next();
+                if (!block)
                     break;
-                if (!load->add(piece))
-                    throw Failure(failure + ": not enough memory");
-                done_ += piece.size();
+                if (!load->add(std::string_view(block->data(), length))) {
+                    noMemory = true;
+                    break;
+                }
+                done_ += length;
+                pipe.taken(block);
             }
+            pipe.close();
+            reader.join();
+            if (readFailure)
+                std::rethrow_exception(readFailure);
+            if (noMemory)
+                throw Failure(failure + ": not enough memory");
         },
         [this, loaded = std::move(loaded)] {
             if (cancelled_) {
@@ -606,12 +745,13 @@ void Document::adopt(AbandonedJournal journal, const RecoveredWork& work, Contin
     auto index = std::make_shared<std::size_t>(0);
     auto rest = std::make_shared<std::string_view>();
     loadInBackground(
-        [recovered, index, rest]() -> std::string_view {
+        [recovered, index, rest](char* buffer, std::size_t capacity) {
             while (rest->empty() && *index < recovered->text.size())
                 *rest = recovered->text[(*index)++];
-            const std::string_view piece = rest->substr(0, LoadBlock);
+            const std::string_view piece = rest->substr(0, capacity);
             rest->remove_prefix(piece.size());
-            return piece;
+            std::copy(piece.begin(), piece.end(), buffer);
+            return piece.size();
         },
         "Unable to recover the unsaved work",
         [this, recovered, kept] {

@@ -164,11 +164,14 @@ private:
     void endWork(Outcome outcome);
     void updateProgress();
 
-    // Loads the pieces `next` gives (empty: the end) into a document of Scintilla's own
-    // that the editor takes once it is whole; then `loaded` runs.
-    void loadInBackground(std::function<std::string_view()> next, const std::string& failure,
+    // Loads the pieces `next` puts into the buffer it is given (as many bytes as it says;
+    // none: the end) into a document of Scintilla's own that the editor takes once it is
+    // whole; then `loaded` runs. `next` runs on a thread of its own.
+    void loadInBackground(std::function<std::size_t(char* buffer, std::size_t capacity)> next, const std::string& failure,
                           std::function<void()> loaded);
     void openAtOnce(const std::string& path);
+    // Runs `next` (a step of the work under way) once the editor drew the preview.
+    void afterPreviewDrawn(std::function<void()> next);
     void becomeOpenedFile(const std::string& path, const FileIdentity& identity, std::uint32_t checksum);
     void takeRecoveredWork(AbandonedJournal journal, const RecoveredWork& work);
     // The save's steps after the writing: the text is checked against what was

@@ -33,9 +33,13 @@ BasicHighlighter::BasicHighlighter(SourceEditor* editor, const KeywordList& keyw
                 onModified(position, type, length);
             });
     connect(editor_, &SourceEditor::typed, this, [this](long start, long end) { styleTyped(start, end); });
-    // The lexer belongs to Scintilla's document.
-    connect(editor_, &SourceEditor::documentReplaced, this,
-            [this] { editor_->SendScintilla(QsciScintillaBase::SCI_SETLEXER, QsciScintillaBase::SCLEX_CONTAINER); });
+    // The lexer belongs to Scintilla's document, and so do the stretches pending: another
+    // document is coloured afresh as it is shown.
+    connect(editor_, &SourceEditor::documentReplaced, this, [this] {
+        editor_->SendScintilla(QsciScintillaBase::SCI_SETLEXER, QsciScintillaBase::SCLEX_CONTAINER);
+        pending_.clear();
+        editor_->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, 0UL, 0L);
+    });
 }
 
 void BasicHighlighter::styleNeeded(long position)

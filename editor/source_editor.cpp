@@ -336,6 +336,22 @@ std::unique_ptr<SourceEditor::BackgroundLoad> SourceEditor::startBackgroundLoad(
     load->loader_ = reinterpret_cast<ILoader*>(SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(size + TypingRoom)));
     if (!load->loader_)
         return nullptr;
+    // Making it, Scintilla gives the view a fresh record of which lines show (as if its
+    // text had one line, which then cannot be scrolled): the view takes its document
+    // anew, where it was, its folds open.
+    const Place anchor = anchorPlace();
+    const Place caret = caretPlace();
+    const SelectionMode mode = activeSelectionMode();
+    const long topLine = SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE));
+    const long xOffset = SendScintilla(SCI_GETXOFFSET);
+    void* document = reinterpret_cast<void*>(SendScintilla(SCI_GETDOCPOINTER));
+    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, document);
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    folding_->textReplaced();
+    selectRange(mode, anchor, caret);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, topLine);
+    SendScintilla(SCI_SETXOFFSET, xOffset);
     return load;
 }
 
@@ -344,14 +360,77 @@ void SourceEditor::finishBackgroundLoad(std::unique_ptr<BackgroundLoad> load)
     checkNotFrozen();
     void* document = load->loader_->ConvertToDocument();
     load->loader_ = nullptr;
+    // The text put aside for a preview goes; the lines the preview shows at the top are
+    // the loaded text's first lines too, and stay there.
+    long topLine = 0;
+    if (kept_.document) {
+        topLine = SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE));
+        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, std::exchange(kept_.document, nullptr));
+    }
     beginLoading();
     // The view takes the document and holds the only reference to it; the old one goes.
     SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    // The marks of errors went with the old document; the new one has none to clear.
+    errorMarks_.clear();
+    editedErrorMarks_.clear();
     configureDocument();
+    emit documentReplaced();
+    // The caret's line is laid out next (the caret goes to its start) and kept so: it is
+    // coloured first, so that drawing it finds it laid out with its colours, and a line
+    // of many megabytes is laid out once rather than again once coloured.
+    SendScintilla(SCI_COLOURISE, 0L, SendScintilla(SCI_GETLINEENDPOSITION, 0L));
     forgetDocument();
     finishLoading();
+    if (topLine > 0)
+        SendScintilla(SCI_SETFIRSTVISIBLELINE, topLine);
+}
+
+void SourceEditor::beginPreview(std::string_view bytes)
+{
+    checkNotFrozen();
+    reportEdits();
+    if (!kept_.document) {
+        kept_.anchor = anchorPlace();
+        kept_.caret = caretPlace();
+        kept_.mode = activeSelectionMode();
+        kept_.firstLine = SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE));
+        kept_.xOffset = SendScintilla(SCI_GETXOFFSET);
+        kept_.document = reinterpret_cast<void*>(SendScintilla(SCI_GETDOCPOINTER));
+        SendScintilla(SCI_ADDREFDOCUMENT, 0UL, kept_.document);
+    }
+    // The view holds the only reference to the preview: it goes with the next document.
+    void* preview = reinterpret_cast<void*>(SendScintilla(SCI_CREATEDOCUMENT));
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, preview);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, preview);
+    configureDocument();
+    SendScintilla(SCI_SETXOFFSET, 0);
+    // The colouring and the screen readers start afresh on it, before its text comes.
     emit documentReplaced();
+    loading_ = true;
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0);
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
+    SendScintilla(SCI_SETREADONLY, 1);
+    loading_ = false;
+    updateLineNumberWidth();
+    folding_->textReplaced();
+}
+
+void SourceEditor::endPreview()
+{
+    if (!kept_.document)
+        return;
+    void* document = std::exchange(kept_.document, nullptr);
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    emit documentReplaced();
+    // The view's folds went with the switch: every line shows, and is read again.
+    folding_->textReplaced();
+    selectRange(kept_.mode, kept_.anchor, kept_.caret);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, SendScintilla(SCI_VISIBLEFROMDOCLINE, kept_.firstLine));
+    SendScintilla(SCI_SETXOFFSET, kept_.xOffset);
+    updateLineNumberWidth();
+    viewport()->update();
 }
 
 void SourceEditor::loadBytes(std::string_view bytes)

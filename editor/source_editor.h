@@ -76,8 +76,17 @@ public:
     };
     // Starts one for `size` bytes; nothing when there is no memory for it.
     std::unique_ptr<BackgroundLoad> startBackgroundLoad(std::size_t size);
-    // The loaded text replaces the text, as loadText's would.
+    // The loaded text replaces the text, as loadText's would (the lines shown at the top
+    // stay at the top when its first part was shown meanwhile).
     void finishBackgroundLoad(std::unique_ptr<BackgroundLoad> load);
+    // While a text loads in the background: its first part, shown at once in a document
+    // of its own that nothing edits (read-only, no undo, no change bars, no trimming),
+    // coloured and read by screen readers as any text is. The text it stands in for is
+    // put aside with its caret, selection and scroll position: finishBackgroundLoad
+    // forgets it, endPreview brings it back as it was (but for its folds, which open).
+    void beginPreview(std::string_view bytes);
+    void endPreview();
+    bool isPreviewing() const { return kept_.document != nullptr; }
     // Removes all text, bars and undo history; the text is not modified.
     void clearText();
     // The text exactly as held.
@@ -381,6 +390,16 @@ private:
     std::array<long, 10> bookmarkColumns_{};
 
     bool loading_ = false;
+    // The text put aside while a preview shows.
+    struct KeptDocument {
+        void* document = nullptr; // a reference held
+        Place anchor;
+        Place caret;
+        SelectionMode mode = SelectionMode::Normal;
+        long firstLine = 0; // the document line at the top of the view
+        long xOffset = 0;
+    };
+    KeptDocument kept_;
     int frozen_ = 0; // FrozenText alive
     // Change bars and lines due for trimming; Scintilla's markers hold only bookmarks.
     mutable LineMarks lineMarks_;

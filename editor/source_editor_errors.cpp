@@ -77,8 +77,13 @@ void SourceEditor::markError(long line, const std::string& message)
 
 void SourceEditor::clearErrorMarks()
 {
-    SendScintilla(SCI_MARKERDELETEALL, ErrorMarker);
-    SendScintilla(SCI_ANNOTATIONCLEARALL);
+    // Every message under a line belongs to a mark kept here. Without marks there is
+    // nothing to clear, and Scintilla would visit every line to find that out (and tell
+    // of each one: half a second over 100 MiB of short lines).
+    if (!errorMarks_.empty() || !editedErrorMarks_.empty()) {
+        SendScintilla(SCI_MARKERDELETEALL, ErrorMarker);
+        SendScintilla(SCI_ANNOTATIONCLEARALL);
+    }
     errorMarks_.clear();
     editedErrorMarks_.clear();
 }

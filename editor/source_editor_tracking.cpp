@@ -141,6 +141,9 @@ QRect SourceEditor::changeBarsRect() const
 
 void SourceEditor::paintChangeBars()
 {
+    // The marks are the text's put aside, not the preview's.
+    if (isPreviewing())
+        return;
     const auto [first, last] = documentLinesOnScreen();
     const auto marks = lineMarks_.range(first, last + 2);
     if (marks.empty())
@@ -175,6 +178,10 @@ void SourceEditor::onUpdateUi(int updated)
 
 void SourceEditor::afterInput()
 {
+    // A preview is only read: the marks, the caret's line and the brackets kept here are
+    // the text's put aside.
+    if (isPreviewing())
+        return;
     reportEdits();
     revealCaretLine();
     const long line = SendScintilla(SCI_LINEFROMPOSITION, caretPlace().position);

@@ -3,6 +3,7 @@
 
 #include "document/document.h"
 #include "document/editor_buffer.h"
+#include "editor/source_editor.h"
 #include "toolkit/gui/busy_input_guard.h"
 #include "toolkit/gui/spoken_notice.h"
 
@@ -38,7 +39,12 @@ BusyWork::BusyWork(QWidget* window, EditorBuffer* document, QStatusBar* statusBa
     cancel_->hide();
 
     Document* work = document_->document();
-    connect(work, &Document::workStarted, this, [this](Document::Activity, bool cancellable) { started(cancellable); });
+    connect(work, &Document::workStarted, this, [this](Document::Activity activity, bool cancellable) {
+        started(cancellable);
+        // A load shows what came of it first: that may be read meanwhile.
+        if (activity == Document::Activity::Loading)
+            guard_->allowScrolling(document_->editor());
+    });
     connect(work, &Document::workEnded, this, [this](Document::Activity activity, Document::Outcome::Kind kind) {
         ended(activity != Document::Activity::Loading || kind == Document::Outcome::Kind::Done);
     });

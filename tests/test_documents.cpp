@@ -14,6 +14,7 @@
 #include "toolkit/folders.h"
 #include "toolkit/gui/message_boxes.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -27,6 +28,8 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <csignal>
@@ -815,6 +818,109 @@ private slots:
         QVERIFY(answerer.unexpected.isEmpty());
         QCOMPARE(answerer.pending(), 0);
         QCOMPARE(QByteArray::fromStdString(editor()->textBytes()), large.left(shown + 4) + "X" + large.mid(shown + 4));
+    }
+
+    // A file of 300 MB shows its first screens at once, coloured, read-only, with how far
+    // the load got, read by screen readers, and may be scrolled while the rest loads; what is typed meanwhile
+    // (a key that takes one back too) goes into the loaded text in the order it came. A
+    // load given up then brings back the text that was open, edited, with its caret.
+    void largeFilesShowTheirStartWhileTheyLoad()
+    {
+        start();
+        const QByteArray large = largeProgram(300 << 20);
+        const std::string path = sandbox_->writeFile("home/large.bas", large);
+        const std::string first = sandbox_->writeFile("home/first.bas", "first\nsecond\n");
+        start({first}, true);
+        typeInEditor(QStringLiteral("edited "));
+        editor()->goToLine(2, 3);
+        ui(form()).document->setProgressDelay(100000); // shown at once all the same
+        auto* bar = form().findChild<QProgressBar*>(QStringLiteral("progressBar"));
+        QVERIFY(bar);
+
+        struct Seen {
+            int ticks = 0;
+            bool startShown = true; // a part of the file's start, read-only, not yet its document
+            bool barShown = true;
+            bool coloured = false;
+            bool scrolled = false;
+            bool readable = false; // screen readers read what shows
+            int bursts = 0;
+        };
+        const QList<QList<QPair<int, QString>>> bursts = {
+            {{0, QStringLiteral("ab")}}, {{0, QStringLiteral("cd")}, {Qt::Key_Backspace, QString()}}, {{0, QStringLiteral("e")}}};
+        for (const bool giveUp : {true, false}) {
+            Seen seen;
+            QTimer watcher;
+            connect(&watcher, &QTimer::timeout, [&] {
+                if (!ui(form()).document->isBusy())
+                    return;
+                ++seen.ticks;
+                const std::string shown = editor()->textBytes();
+                seen.startShown = seen.startShown && !shown.empty() && large.startsWith(QByteArray::fromStdString(shown)) &&
+                                  editor()->isReadOnly() && ui(form()).currentFile() == first;
+                seen.barShown = seen.barShown && bar->isVisible();
+                editor()->viewport()->repaint();
+                // Keywords and strings coloured: styles other than the plain one.
+                for (long at = 0; at < 200 && !seen.coloured; ++at)
+                    seen.coloured = editor()->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, at) != 0;
+                if (seen.ticks == 2) {
+                    QWheelEvent wheel(QPointF(100, 100), editor()->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
+                                      QPoint(0, -120 * 5), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(editor()->viewport(), &wheel);
+                    editor()->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 30);
+                }
+                if (!seen.readable) {
+                    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(editor());
+                    QAccessibleTextInterface* text = accessible ? accessible->textInterface() : nullptr;
+                    const QString start = QString::fromUtf8(large.left(large.indexOf('\r')));
+                    seen.readable = text && text->characterCount() > start.size() && text->text(0, start.size()) == start;
+                }
+                if (seen.ticks > 2 && editor()->isReadOnly())
+                    seen.scrolled = seen.scrolled || editor()->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE) > 0;
+                if (seen.ticks % 3 == 1 && seen.bursts < bursts.size()) {
+                    for (const auto& [key, text] : bursts[seen.bursts])
+                        key ? QTest::keyClick(editor(), Qt::Key(key)) : QTest::keyClicks(editor(), text);
+                    ++seen.bursts;
+                }
+                if (giveUp && seen.bursts == bursts.size())
+                    QTest::keyClick(editor(), Qt::Key_Escape);
+            });
+            watcher.start(1);
+            ModalAnswerer answerer;
+            if (ui(form()).document->isModified())
+                answerer.pressButton(Discard);
+            answerer.chooseFile(QString::fromStdString(path));
+            ui(form()).menuLoad->trigger();
+            QVERIFY(waitUntilIdle(form()));
+            watcher.stop();
+            QVERIFY(answerer.unexpected.isEmpty());
+            QVERIFY2(seen.bursts == bursts.size(), "the keys were typed while the file loaded");
+            QVERIFY(seen.startShown);
+            QVERIFY(seen.barShown);
+            QVERIFY(seen.coloured);
+            QVERIFY(seen.scrolled);
+            QVERIFY(seen.readable);
+            QVERIFY(!editor()->isReadOnly());
+            QVERIFY(!bar->isVisible());
+            if (giveUp) {
+                QCOMPARE(text(editor()), QStringLiteral("edited first\nsecond\n"));
+                QCOMPARE(editor()->caretLine(), 2);
+                QCOMPARE(editor()->caretColumn(), 3);
+                QCOMPARE(ui(form()).currentFile(), first);
+                QCOMPARE(ui(form()).statusLine(), QString::fromStdString("Line: 2 Column: 3 File: " + first));
+                continue;
+            }
+            QCOMPARE(ui(form()).currentFile(), path);
+            const QByteArray loaded = QByteArray::fromStdString(editor()->textBytes());
+            QCOMPARE(loaded.size(), large.size() + 4);
+            QVERIFY(loaded == "abce" + large);
+            QCOMPARE(ui(form()).statusLine(), QString::fromStdString("Line: 1 Column: 5 File: " + path));
+            // Undone key by key, back to the file's bytes, not modified.
+            for (int k = 0; k < 6 && editor()->SendScintilla(QsciScintillaBase::SCI_CANUNDO); ++k)
+                editor()->undoEdit();
+            QVERIFY(QByteArray::fromStdString(editor()->textBytes()) == large);
+            QVERIFY(!editor()->isModified());
+        }
     }
 
     // A file whose reads fail half-way (a failing disk) is told of and changes nothing:

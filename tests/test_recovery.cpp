@@ -7,6 +7,7 @@
 #include "document/journal/journal_reader.h"
 #include "document/journal/recovery_journal.h"
 #include "editor/source_editor.h"
+#include "main_window/recent_files.h"
 #include "main_window/unit1.h"
 #include "main_window_ui.h"
 #include "modal_answerer.h"
@@ -19,6 +20,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QLabel>
 #include <QFile>
 #include <QMessageBox>
@@ -28,6 +31,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <random>
@@ -131,7 +135,9 @@ class ChildEditor {
 public:
     // `fileSizeLimitKiB`, when not 0, is the limit on the size of the files the program
     // writes (ulimit -f).
-    ChildEditor(const VirtualDisplay& display, const QStringList& arguments, int fileSizeLimitKiB = 0)
+    // `settle`: once its window shows, the program is given a moment and a click into
+    // the editor; without, the constructor returns as soon as the window shows.
+    ChildEditor(const VirtualDisplay& display, const QStringList& arguments, int fileSizeLimitKiB = 0, bool settle = true)
         : display_(display.name())
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -151,6 +157,8 @@ public:
             if (window_.isEmpty())
                 QTest::qWait(50);
         }
+        if (!settle)
+            return;
         QTest::qWait(300);
         // Into the editor, below the menu and the tool bar.
         xdotool({"mousemove", "--window", window_, "300", "200", "click", "1"});
@@ -746,6 +754,68 @@ private slots:
         QVERIFY(waitUntilIdle(form()));
         QVERIFY(ui(form()).SynMemo1->textView() == std::string_view(when == "after" ? replaced : typed));
         QCOMPARE(readAll(path), original); // nothing written to the file
+    }
+
+    // The real program killed while it shows the first screen of a large file, the rest
+    // still loading, leaves nothing that a whole open of the file does not leave: no
+    // journal, nothing beside the file, the file as it was.
+    void aKillAtTheFirstScreenLeavesWhatAnOpenLeaves()
+    {
+        if (!canRunChildren())
+            QSKIP("Xvfb and xdotool are needed (scripts/install-dependencies.sh installs them)");
+        QByteArray large;
+        large.reserve(300 << 20);
+        for (int i = 0; large.size() < (300 << 20); ++i)
+            large += "10 PRINT \"line " + QByteArray::number(i) + "\" ' caf\xC3\xA9\r\n";
+        const std::string path = sandbox_->writeFile("home/large.bas", large);
+        const std::uint32_t checksum = crc32c(0, std::string_view(large.constData(), large.size()));
+        large.clear();
+        const QString root = QString::fromStdString(sandbox_->root());
+        const auto entries = [&root] {
+            QSet<QString> found;
+            QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                found.insert(it.next().mid(root.size()));
+            return found;
+        };
+        const QString recentFiles = QString::fromStdString(sandbox_->configHome()).mid(root.size()) +
+                                    QStringLiteral("TembraBASIC-Editor/") + QString::fromUtf8(RecentFilesFileName.data(), RecentFilesFileName.size());
+        const QSet<QString> before = entries();
+        VirtualDisplay display;
+        QVERIFY(!display.name().isEmpty());
+
+        QSet<QString> leftByKill;
+        {
+            ChildEditor child(display, {QString::fromStdString(path)}, 0, false);
+            QVERIFY2(child.shown(), (child.output() + display.state()).constData());
+            QTest::qWait(100); // the first screen drawn; the rest is still being read
+            QVERIFY(child.running());
+            QVERIFY(child.signal(SIGKILL));
+            leftByKill = entries() - before;
+        }
+        // The open was under way: the file was not yet among the recent ones.
+        QVERIFY(!leftByKill.contains(recentFiles));
+        // Back to the sandbox as it was, deepest first, for the whole open.
+        QStringList added(leftByKill.begin(), leftByKill.end());
+        std::sort(added.begin(), added.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        for (const QString& entry : added)
+            QVERIFY(QFileInfo(root + entry).isDir() ? QDir(root).rmdir(entry) : QFile::remove(root + entry));
+        QCOMPARE(entries(), before);
+
+        QSet<QString> leftByOpen;
+        {
+            ChildEditor child(display, {QString::fromStdString(path)}, 0, false);
+            QVERIFY2(child.shown(), (child.output() + display.state()).constData());
+            // Whole once the file is among the recent ones.
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(root + recentFiles), 120000);
+            QVERIFY(child.signal(SIGKILL));
+            leftByOpen = entries() - before;
+        }
+        QVERIFY2(leftByOpen.contains(leftByKill), qPrintable(QStringList((leftByKill - leftByOpen).begin(), (leftByKill - leftByOpen).end()).join(' ')));
+        QVERIFY(journals(*sandbox_).isEmpty());
+        const QByteArray now = readAll(path);
+        QCOMPARE(crc32c(0, std::string_view(now.constData(), now.size())), checksum);
     }
 
     // Declining removes the journal, and the start goes on as it would have.

@@ -279,7 +279,9 @@ private slots:
         const std::string path = sandbox.writeFile("home/large.bas", large);
         for (const bool giveUp : {true, false}) {
             int shownWhileLoading = 0;
-            bool emptyMeanwhile = true;
+            // Meanwhile the window shows the file's first part, read-only, and the
+            // document is not that file yet.
+            bool startShownMeanwhile = true;
             QTimer watcher;
             connect(&watcher, &QTimer::timeout, [&] {
                 for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -288,7 +290,9 @@ private slots:
                     if (!form || !bar || !form->isVisible() || !bar->isVisible())
                         continue;
                     ++shownWhileLoading;
-                    emptyMeanwhile = emptyMeanwhile && ui(*form).SynMemo1->length() == 0 && ui(*form).currentFile().empty();
+                    const std::string shown = ui(*form).SynMemo1->textBytes();
+                    startShownMeanwhile = startShownMeanwhile && !shown.empty() && large.startsWith(QByteArray::fromStdString(shown)) &&
+                                          ui(*form).SynMemo1->isReadOnly() && ui(*form).currentFile().empty();
                     if (giveUp)
                         QTest::keyClick(ui(*form).SynMemo1, Qt::Key_Escape);
                 }
@@ -303,7 +307,8 @@ private slots:
             watcher.stop();
             QVERIFY(answerer.seen.isEmpty());
             QVERIFY(shownWhileLoading > 0);
-            QVERIFY(emptyMeanwhile);
+            QVERIFY(startShownMeanwhile);
+            QVERIFY(!ui(form).SynMemo1->isReadOnly());
             QCOMPARE(ui(form).currentFile(), giveUp ? std::string() : path);
             QCOMPARE(ui(form).SynMemo1->length(), giveUp ? 0 : large.size());
             if (!giveUp)

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace {
@@ -56,7 +57,9 @@ bool BusyInputGuard::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != window_)
         return false;
-    const bool toAllowed = allowed_ && (widget == allowed_ || allowed_->isAncestorOf(widget));
+    const bool inScrollable = scrollable_ && (widget == scrollable_ || scrollable_->isAncestorOf(widget));
+    const bool toAllowed = (allowed_ && (widget == allowed_ || allowed_->isAncestorOf(widget))) ||
+                           (inScrollable && (event->type() == QEvent::Wheel || qobject_cast<QScrollBar*>(widget)));
     switch (event->type()) {
     case QEvent::ShortcutOverride:
         // Taken here, so that no shortcut of the window acts now; the key itself is held.

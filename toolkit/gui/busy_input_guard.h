@@ -31,6 +31,9 @@ public:
                    std::function<void(bool held)> onInput);
     ~BusyInputGuard() override;
 
+    // The wheel and the scroll bars of `view` work meanwhile (what it shows may be read).
+    void allowScrolling(QWidget* view) { scrollable_ = view; }
+
     // Posts the held input to the controls it was meant for, in the order it came.
     void replayHeldInput();
     // How many key presses are held.
@@ -42,6 +45,7 @@ protected:
 private:
     QWidget* window_;
     QWidget* allowed_;
+    QPointer<QWidget> scrollable_;
     std::function<void()> onEscape_;
     std::function<void(bool)> onInput_;
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
