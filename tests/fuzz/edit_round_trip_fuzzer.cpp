@@ -54,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool fromFile = start & 0x80;
     JournalBase base;
     if (fromFile) {
-        base.documentPath = directory() + "../document.bas";
+        // Beside the journals' folder, which need not be there yet.
+        const std::string journals = directory();
+        base.documentPath = journals.substr(0, journals.size() - std::string("recovery/").size()) + "document.bas";
         const int file = ::open(base.documentPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (file < 0 || ::write(file, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
             std::abort();
