@@ -419,6 +419,23 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.bas"});
     }
 
+    // Checksums of parts put together, and checksums shared among threads, are those
+    // of the whole, wherever the parts meet.
+    void checksumsInPartsAndOnThreads()
+    {
+        std::mt19937 random(40);
+        std::string bytes((50 << 20) + 3, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        const std::string_view all = bytes;
+        for (const std::size_t cut : {std::size_t(0), std::size_t(1), std::size_t(4095), all.size() / 2, all.size() - 1, all.size()})
+            QCOMPARE(crc32cCombine(crc32c(0, all.substr(0, cut)), crc32c(0, all.substr(cut)), all.size() - cut), crc32c(0, all));
+        for (const std::size_t length : {std::size_t(0), std::size_t(5), std::size_t(16 << 20) - 1, std::size_t(32 << 20),
+                                         std::size_t(32 << 20) + 1, all.size()})
+            for (const unsigned threads : {1u, 2u, 3u, 4u, 7u})
+                QCOMPARE(crc32cOnThreads(all.substr(0, length), threads), crc32c(0, all.substr(0, length)));
+    }
+
     // A program's terminal output as a transcript: the same whether it comes whole or a
     // byte at a time.
     void terminalTextBecomesTranscript_data()
