@@ -17,6 +17,7 @@
 
 #include <exception>
 #include <new>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -44,8 +45,10 @@ std::string tooLargeMessage(const std::string& path, std::uint64_t needed, std::
 // that kept the size and put the file's time back is noticed too.
 constexpr std::uint64_t RereadLimit = 4 << 20;
 
-// A saved text is checked against what was written by this many threads at most,
-// beside the window's.
+// A saved text is checked against what was written at once on the window's thread up to
+// this size (a few milliseconds), and beyond it by this many threads at most, beside
+// the window's.
+constexpr std::size_t CheckAtOnce = 64 << 20;
 constexpr unsigned CheckThreads = 4;
 
 // How often the progress of work in the background is looked at.
@@ -112,8 +115,8 @@ struct Document::Work {
     std::unique_ptr<SourceEditor::FrozenText> frozen;
     std::unique_ptr<AtomicFileWriter> writer;
     FileIdentity written;
-    bool flushed = false;  // the new file is on disk, or the flush failed:
-    std::exception_ptr flushFailure;
+    bool flushed = false;  // the flush is over: the new file is on disk, unless
+    std::exception_ptr flushFailure; // says why not
     bool checked = false;  // the text was checked against what was written
     bool matches = false;  // and is what was written
     std::optional<DiskState> unchangedSince; // the file as it must be when it is replaced
@@ -499,27 +502,31 @@ void Document::verifySave()
     // handed to the system: a save is done only when they are the same.
     Work& work = *work_;
     const std::string_view text = editor_->textView();
-    if (!work.inBackground || text.size() != work.writer->size()) {
-        work.matches = text.size() == work.writer->size() && crc32c(0, text) == work.writer->checksum();
-        work.checked = true;
-        decideSave();
-        return;
-    }
-    // Read by threads of their own, as the writer read it (it is frozen: nothing moves
-    // it), while the window goes on; the work waits for them before it ends.
     const std::uint32_t written = work.writer->checksum();
-    checker_ = std::thread([this, text, written] {
-        const bool matches = crc32cOnThreads(text, CheckThreads) == written;
-        QMetaObject::invokeMethod(
-            this,
-            [this, matches] {
-                checker_.join();
-                work_->matches = matches;
-                work_->checked = true;
-                decideSave();
-            },
-            Qt::QueuedConnection);
-    });
+    if (text.size() > CheckAtOnce && text.size() == work.writer->size()) {
+        // Read by threads of their own, as the writer read it (it is frozen: nothing
+        // moves it), while the window goes on; the work waits for them before it ends.
+        try {
+            checker_ = std::thread([this, text, written] {
+                const bool matches = crc32cOnThreads(text, CheckThreads) == written;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, matches] {
+                        checker_.join();
+                        work_->matches = matches;
+                        work_->checked = true;
+                        decideSave();
+                    },
+                    Qt::QueuedConnection);
+            });
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: checked here.
+        }
+    }
+    work.matches = text.size() == work.writer->size() && crc32c(0, text) == written;
+    work.checked = true;
+    decideSave();
 }
 
 void Document::decideSave()
