@@ -33,6 +33,7 @@
 
 #include <fstream>
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -298,11 +299,11 @@ private slots:
         QTest::addColumn<QByteArray>("before");
         constexpr qsizetype MiB = 1 << 20;
         const std::pair<const char*, qsizetype> lengths[] = {
-            {"the least piped", 8 * MiB},
-            {"whole pieces and a block", 12 * MiB + 4096},
-            {"a byte past whole pieces", 12 * MiB + 1},
-            {"no whole block at the end", 13 * MiB + 517},
-            {"many pieces", 41 * MiB + 4097},
+            {"the least piped", 32 * MiB},
+            {"whole pieces and a block", 36 * MiB + 4096},
+            {"a byte past whole pieces", 36 * MiB + 1},
+            {"no whole block at the end", 37 * MiB + 517},
+            {"many pieces", 81 * MiB + 4097},
         };
         for (const bool inMemory : {false, true})
             for (const auto& [name, length] : lengths)
@@ -325,8 +326,10 @@ private slots:
         // the other pieces: a piece out of place or written twice shows.
         std::string bytes(static_cast<std::size_t>(length), '\0');
         std::mt19937 random(static_cast<unsigned>(length));
-        for (char& c : bytes)
-            c = static_cast<char>(random());
+        for (std::size_t at = 0; at < bytes.size(); at += 4) {
+            const std::uint32_t word = random();
+            std::memcpy(bytes.data() + at, &word, std::min<std::size_t>(4, bytes.size() - at));
+        }
         const std::string whole = before.toStdString() + bytes;
 
         std::vector<std::uint64_t> progress;
@@ -358,7 +361,7 @@ private slots:
         if (system.f_type != Ext4 && system.f_type != Xfs)
             QSKIP("the temporary folder is not on ext4 or XFS, which take direct writes");
         const std::string path = tempPath(dir, "doc.bas");
-        const std::string bytes(12 << 20, 'b');
+        const std::string bytes(36 << 20, 'b');
         {
             AtomicFileWriter writer(path);
             writer.write(bytes);

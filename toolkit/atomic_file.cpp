@@ -27,11 +27,12 @@
 
 namespace {
 
-// Bytes are written a megabyte at a time; from a few megabytes on, in a pipeline of
-// larger pieces: one thread copies and checksums a piece while another writes the one
-// before, so that the copy and the checksum cost no time beside the writing.
+// Bytes are written a megabyte at a time; from 32 MiB on, in a pipeline of larger
+// pieces: one thread copies and checksums a piece while another writes the one before,
+// so that the copy and the checksum cost no time beside the writing (below that, what
+// the pipeline and direct writes save is less than they cost).
 constexpr std::size_t Step = 1 << 20;
-constexpr std::size_t PipelineFrom = 8 << 20;
+constexpr std::size_t PipelineFrom = 32 << 20;
 constexpr std::size_t Piece = 4 << 20;
 constexpr std::size_t Pieces = 3;
 // Direct writes take buffers, lengths and places in the file in whole blocks of this.
