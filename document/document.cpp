@@ -21,6 +21,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -59,9 +60,11 @@ std::string tooLargeMessage(const std::string& path, std::uint64_t needed, std::
 // that kept the size and put the file's time back is noticed too.
 constexpr std::uint64_t RereadLimit = 4 << 20;
 
-// A saved text is checked against what was written this much at a time, the window
-// going on in between.
-constexpr std::size_t VerifyStep = 64 << 20;
+// A saved text is checked against what was written at once on the window's thread up to
+// this size (a few milliseconds), and beyond it by this many threads at most, beside
+// the window's.
+constexpr std::size_t CheckAtOnce = 64 << 20;
+constexpr unsigned CheckThreads = 4;
 
 // How often the progress of work in the background is looked at.
 constexpr int ProgressInterval = 20;
@@ -188,11 +191,10 @@ struct Document::Work {
     std::unique_ptr<SourceEditor::FrozenText> frozen;
     std::unique_ptr<AtomicFileWriter> writer;
     FileIdentity written;
-    bool flushed = false;  // the new file is on disk
-    std::uint64_t checked = 0; // bytes of the text checked against the writer's
-    std::uint32_t textChecksum = 0;
-    bool verified = false; // the text is what was written
-    bool differs = false;  // it is not
+    bool flushed = false;  // the flush is over: the new file is on disk, unless
+    std::exception_ptr flushFailure; // says why not
+    bool checked = false;  // the text was checked against what was written
+    bool matches = false;  // and is what was written
     std::optional<DiskState> unchangedSince; // the file as it must be when it is replaced
     bool replaced = false;
 };
@@ -229,6 +231,8 @@ Document::~Document()
     cancelled_ = true;
     if (worker_.joinable())
         worker_.join();
+    if (checker_.joinable())
+        checker_.join();
     work_.reset();
     editor_->endPreview();
 }
@@ -575,13 +579,14 @@ void Document::save(const std::string& path, OutsideChange outsideChange, Contin
     // the text is written.
     if (guarded)
         work_->unchangedSince = disk_;
+    // A copy of the old file into the recovery journal still going on would only
+    // compete with the save for the disk (and with the freeze for the memory); it
+    // starts again if the save fails.
+    if (journal_)
+        journal_->pauseBaseCopy();
     // Held still until the save ends: the writer reads it on its thread, and the text
     // saved is the text written.
     work_->frozen = editor_->freezeText();
-    // A copy of the old file into the recovery journal still going on would only
-    // compete with the save for the disk; it starts again if the save fails.
-    if (journal_)
-        journal_->pauseBaseCopy();
     Work* work = work_.get();
     const auto write = [this, work] {
         work->writer = std::make_unique<AtomicFileWriter>(work->path);
@@ -597,7 +602,7 @@ void Document::save(const std::string& path, OutsideChange outsideChange, Contin
             [this] { verifySave(); });
         return;
     }
-    // The text is checked here while the thread flushes the new file to disk.
+    // The text is checked while the thread flushes the new file to disk.
     worker_ = std::thread([this, work, write] {
         try {
             write();
@@ -622,15 +627,9 @@ void Document::save(const std::string& path, OutsideChange outsideChange, Contin
             this,
             [this, error] {
                 worker_.join();
-                if (error) {
-                    endWork(failedBy(error));
-                    return;
-                }
                 work_->flushed = true;
-                if (work_->verified)
-                    commitSave();
-                else if (work_->differs)
-                    failDifferentSave();
+                work_->flushFailure = error;
+                decideSave();
             },
             Qt::QueuedConnection);
     });
@@ -638,31 +637,47 @@ void Document::save(const std::string& path, OutsideChange outsideChange, Contin
 
 void Document::verifySave()
 {
-    // The text as the editor holds it now, read here, against the bytes the writer
+    // The text as the editor holds it now, taken here, against the bytes the writer
     // handed to the system: a save is done only when they are the same.
     Work& work = *work_;
     const std::string_view text = editor_->textView();
-    const std::size_t step = work.inBackground ? VerifyStep : text.size();
-    if (text.size() == work.writer->size()) {
-        const std::string_view piece = text.substr(work.checked, step);
-        work.textChecksum = crc32c(work.textChecksum, piece);
-        work.checked += piece.size();
-        if (work.checked < text.size()) {
-            QTimer::singleShot(0, this, [this, number = workNumber_] {
-                if (work_ && workNumber_ == number)
-                    verifySave();
+    const std::uint32_t written = work.writer->checksum();
+    if (text.size() > CheckAtOnce && text.size() == work.writer->size()) {
+        // Read by threads of their own, as the writer read it (it is frozen: nothing
+        // moves it), while the window goes on; the work waits for them before it ends.
+        try {
+            checker_ = std::thread([this, text, written] {
+                const bool matches = crc32cOnThreads(text, CheckThreads) == written;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, matches] {
+                        checker_.join();
+                        work_->matches = matches;
+                        work_->checked = true;
+                        decideSave();
+                    },
+                    Qt::QueuedConnection);
             });
             return;
+        } catch (const std::system_error&) {
+            // No thread to be had: checked here.
         }
     }
-    // Once the new file is on disk too, it replaces the old one, or goes.
-    if (text.size() != work.writer->size() || work.textChecksum != work.writer->checksum())
-        work.differs = true;
-    else
-        work.verified = true;
-    if (!work.flushed)
+    work.matches = text.size() == work.writer->size() && crc32c(0, text) == written;
+    work.checked = true;
+    decideSave();
+}
+
+void Document::decideSave()
+{
+    // Once the new file is on disk and the text is checked, the new file replaces the
+    // old one, or goes.
+    const Work& work = *work_;
+    if (!work.flushed || !work.checked)
         return;
-    if (work.verified)
+    if (work.flushFailure)
+        endWork(failedBy(work.flushFailure));
+    else if (work.matches)
         commitSave();
     else
         failDifferentSave();

@@ -175,9 +175,10 @@ private:
     void becomeOpenedFile(const std::string& path, const FileIdentity& identity, std::uint32_t checksum);
     void takeRecoveredWork(AbandonedJournal journal, const RecoveredWork& work);
     // The save's steps after the writing: the text is checked against what was
-    // written, a piece at a time (while the new file is flushed to disk); then the new
-    // file replaces the old one, or goes when they differ.
+    // written (while the new file is flushed to disk); once both are done, the new file
+    // replaces the old one, or goes when they differ.
     void verifySave();
+    void decideSave();
     void commitSave();
     void failDifferentSave();
     void finishSave();
@@ -208,6 +209,7 @@ private:
     std::unique_ptr<Work> work_;
     std::uint64_t workNumber_ = 0; // which work a step that went round the event loop was for
     std::thread worker_;
+    std::thread checker_; // a large save's check of the text
     std::atomic<bool> cancelled_{false};
     std::atomic<std::uint64_t> done_{0};
     std::uint64_t total_ = 0;

@@ -157,6 +157,9 @@ private slots:
                   "file changed on disk", "long line with trailing blanks", "save again", "save as", "every other command",
                   "run key", "closing the window"})
                 QTest::addRow("%d MiB, %s", mebibytes, activity) << mebibytes << QString::fromLatin1(activity);
+        // Beyond 64 MiB the text is checked by threads of their own while the window goes on.
+        for (const char* activity : {"typed keys", "every request for the text", "file changed on disk", "closing the window"})
+            QTest::addRow("80 MiB, %s", activity) << 80 << QString::fromLatin1(activity);
     }
     // The user's steps: a line ended with "(1)" and two blanks, the caret put back
     // between them and the bracket (the bracket highlight and the trim of the blanks
@@ -302,16 +305,21 @@ private slots:
     // under the writer) makes the save a failure: told, the old file as it was, the
     // document still modified and its unsaved work still kept; the next save writes it.
     // A key typed during the save goes in once the failure has been told, not under it.
+    // A text of more than 64 MiB is checked by threads of its own, a smaller one at once.
     void textChangedBehindTheSaveFailsIt_data()
     {
         QTest::addColumn<bool>("grows");
-        QTest::newRow("moved in memory, the same text") << false;
-        QTest::newRow("grown") << true;
+        QTest::addColumn<int>("mebibytes");
+        QTest::newRow("moved in memory, the same text") << false << 40;
+        QTest::newRow("grown") << true << 40;
+        QTest::newRow("moved in memory, the same text, checked on threads") << false << 80;
+        QTest::newRow("grown, checked on threads") << true << 80;
     }
     void textChangedBehindTheSaveFailsIt()
     {
         QFETCH(bool, grows);
-        const QByteArray original = program(40 << 20);
+        QFETCH(int, mebibytes);
+        const QByteArray original = program(qsizetype(mebibytes) << 20);
         const std::string path = startOn(original);
         QTest::keyClicks(editor(), QStringLiteral("REM "));
         form().keepUnsavedWork();

@@ -34,7 +34,13 @@
 
 #include <fstream>
 #include <cerrno>
+#include <cstring>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -280,6 +286,158 @@ private slots:
         QVERIFY(replaced);
         QCOMPARE(readFileBytes(path), std::string("new bytes"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), alone);
+    }
+
+    // A large text goes through the writer's pipeline of pieces, straight to the disk
+    // where the file system takes that: the file holds exactly the bytes, whatever their
+    // length against the pieces and the disk's blocks, also after a first write that
+    // leaves the file where no block starts, and on a file system in memory; the
+    // checksum covers every byte, and the progress grows to the whole.
+    void atomicWriterWritesLargeTextsExactly_data()
+    {
+        QTest::addColumn<bool>("inMemory");
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<QByteArray>("before");
+        constexpr qsizetype MiB = 1 << 20;
+        const std::pair<const char*, qsizetype> lengths[] = {
+            {"the least piped", 32 * MiB},
+            {"whole pieces and a block", 36 * MiB + 4096},
+            {"a byte past whole pieces", 36 * MiB + 1},
+            {"no whole block at the end", 37 * MiB + 517},
+            {"many pieces", 81 * MiB + 4097},
+        };
+        for (const bool inMemory : {false, true})
+            for (const auto& [name, length] : lengths)
+                for (const QByteArray& before : {QByteArray(), QByteArray("new ")})
+                    QTest::addRow("%s, %s%s", inMemory ? "in memory" : "on disk", name, before.isEmpty() ? "" : ", after a few bytes")
+                        << inMemory << length << before;
+    }
+    void atomicWriterWritesLargeTextsExactly()
+    {
+        QFETCH(bool, inMemory);
+        QFETCH(qsizetype, length);
+        QFETCH(QByteArray, before);
+        if (inMemory && !QDir(QStringLiteral("/dev/shm")).exists())
+            QSKIP("no file system in memory at /dev/shm");
+        QTemporaryDir dir(inMemory ? QStringLiteral("/dev/shm/tembra-test-XXXXXX") : QDir::tempPath() + "/tembra-test-XXXXXX");
+        QVERIFY(dir.isValid());
+        const std::string path = tempPath(dir, "doc.bas");
+        write(path, "old");
+        // Every byte differs from its neighbours in a piece and from the same place in
+        // the other pieces: a piece out of place or written twice shows.
+        std::string bytes(static_cast<std::size_t>(length), '\0');
+        std::mt19937 random(static_cast<unsigned>(length));
+        for (std::size_t at = 0; at < bytes.size(); at += 4) {
+            const std::uint32_t word = random();
+            std::memcpy(bytes.data() + at, &word, std::min<std::size_t>(4, bytes.size() - at));
+        }
+        const std::string whole = before.toStdString() + bytes;
+
+        std::vector<std::uint64_t> progress;
+        AtomicFileWriter writer(path);
+        if (!before.isEmpty())
+            writer.write(before.toStdString());
+        writer.write(bytes, [&progress](std::uint64_t written) { progress.push_back(written); });
+        QCOMPARE(writer.size(), std::uint64_t(whole.size()));
+        QCOMPARE(writer.checksum(), crc32c(0, whole));
+        QVERIFY(!progress.empty() && std::is_sorted(progress.begin(), progress.end()));
+        QCOMPARE(progress.back(), std::uint64_t(whole.size()));
+        const FileIdentity written = writer.finish();
+        writer.commit();
+        QCOMPARE(written.size, std::uint64_t(whole.size()));
+        QVERIFY(readFileBytes(path) == whole);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.bas"});
+    }
+
+    // On a disk that takes direct writes, a large text does not go through the page
+    // cache: it is not held in memory a second time, and the memory is not filled
+    // (measured: freshly taken memory made most of a gigabyte's save on this machine).
+    void atomicWriterWritesLargeTextsPastThePageCache()
+    {
+        QTemporaryDir dir(QDir::tempPath() + "/tembra-test-XXXXXX");
+        struct statfs system {};
+        QVERIFY(::statfs(dir.path().toLocal8Bit().constData(), &system) == 0);
+        constexpr long Ext4 = 0xEF53;
+        constexpr long Xfs = 0x58465342;
+        if (system.f_type != Ext4 && system.f_type != Xfs)
+            QSKIP("the temporary folder is not on ext4 or XFS, which take direct writes");
+        const std::string path = tempPath(dir, "doc.bas");
+        const std::string bytes(36 << 20, 'b');
+        {
+            AtomicFileWriter writer(path);
+            writer.write(bytes);
+            writer.finish();
+            writer.commit();
+        }
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        void* mapped = ::mmap(nullptr, bytes.size(), PROT_READ, MAP_SHARED, fd, 0);
+        ::close(fd);
+        QVERIFY(mapped != MAP_FAILED);
+        const std::size_t pages = bytes.size() / 4096;
+        std::vector<unsigned char> resident(pages);
+        QCOMPARE(::mincore(mapped, bytes.size(), resident.data()), 0);
+        const auto cached = std::count_if(resident.begin(), resident.end(), [](unsigned char page) { return page & 1; });
+        ::munmap(mapped, bytes.size());
+        QCOMPARE(cached, 0);
+        QVERIFY(readFileBytes(path) == bytes);
+    }
+
+    // A large text whose writing fails half-way (the file may grow no further) fails the
+    // writer at once, with the old file whole, and nothing is left beside it once the
+    // writer goes.
+    void atomicWriterFailsHalfwayThroughALargeText()
+    {
+        QTemporaryDir dir;
+        const std::string path = tempPath(dir, "doc.bas");
+        write(path, "old");
+        struct Limit {
+            rlimit before{};
+            void (*signalBefore)(int) = nullptr;
+            Limit()
+            {
+                ::getrlimit(RLIMIT_FSIZE, &before);
+                signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+                rlimit small = before;
+                small.rlim_cur = 10 << 20;
+                ::setrlimit(RLIMIT_FSIZE, &small);
+            }
+            ~Limit()
+            {
+                ::setrlimit(RLIMIT_FSIZE, &before);
+                std::signal(SIGXFSZ, signalBefore);
+            }
+        };
+        std::string failure;
+        {
+            AtomicFileWriter writer(path);
+            const Limit limit;
+            try {
+                writer.write(std::string(32 << 20, 'x'));
+            } catch (const Failure& error) {
+                failure = error.what();
+            }
+        }
+        QVERIFY2(failure.starts_with("Unable to write file \"" + path + "\": "), failure.c_str());
+        QCOMPARE(readFileBytes(path), std::string("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.bas"});
+    }
+
+    // Checksums of parts put together, and checksums shared among threads, are those
+    // of the whole, wherever the parts meet.
+    void checksumsInPartsAndOnThreads()
+    {
+        std::mt19937 random(40);
+        std::string bytes((50 << 20) + 3, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        const std::string_view all = bytes;
+        for (const std::size_t cut : {std::size_t(0), std::size_t(1), std::size_t(4095), all.size() / 2, all.size() - 1, all.size()})
+            QCOMPARE(crc32cCombine(crc32c(0, all.substr(0, cut)), crc32c(0, all.substr(cut)), all.size() - cut), crc32c(0, all));
+        for (const std::size_t length : {std::size_t(0), std::size_t(5), std::size_t(16 << 20) - 1, std::size_t(32 << 20),
+                                         std::size_t(32 << 20) + 1, all.size()})
+            for (const unsigned threads : {1u, 2u, 3u, 4u, 7u})
+                QCOMPARE(crc32cOnThreads(all.substr(0, length), threads), crc32c(0, all.substr(0, length)));
     }
 
     // A program's terminal output as a transcript: the same whether it comes whole or a

@@ -16,10 +16,31 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// Bytes are written a megabyte at a time; from 32 MiB on, in a pipeline of larger
+// pieces: one thread copies and checksums a piece while another writes the one before,
+// so that the copy and the checksum cost no time beside the writing (below that, what
+// the pipeline and direct writes save is less than they cost).
+constexpr std::size_t Step = 1 << 20;
+constexpr std::size_t PipelineFrom = 32 << 20;
+constexpr std::size_t Piece = 4 << 20;
+constexpr std::size_t Pieces = 3;
+// Direct writes take buffers, lengths and places in the file in whole blocks of this.
+constexpr std::size_t DirectBlock = 4096;
+// Through the page cache, the disk is set to work on what was written every so often,
+// rather than on all of it at the flush.
+constexpr std::uint64_t WriteBackStep = 64 << 20;
+constexpr std::uint64_t ProgressStep = 32 << 20;
 
 [[noreturn]] void fail(const std::string& path, const std::string& reason)
 {
@@ -152,8 +173,14 @@ AtomicFileWriter::~AtomicFileWriter()
 
 void AtomicFileWriter::write(std::string_view bytes, const std::function<void(std::uint64_t)>& written)
 {
-    constexpr std::size_t Step = 1 << 20;
-    constexpr std::uint64_t ProgressStep = 32 << 20;
+    if (bytes.size() >= PipelineFrom)
+        writeInPipeline(bytes, written);
+    else
+        writeInSteps(bytes, written);
+}
+
+void AtomicFileWriter::writeInSteps(std::string_view bytes, const std::function<void(std::uint64_t)>& written)
+{
     if (!buffer_)
         buffer_.reset(new char[Step]);
     while (!bytes.empty()) {
@@ -167,6 +194,140 @@ void AtomicFileWriter::write(std::string_view bytes, const std::function<void(st
         if (written && (size_ % ProgressStep < step || bytes.empty()))
             written(size_);
     }
+}
+
+void AtomicFileWriter::writeInPipeline(std::string_view bytes, const std::function<void(std::uint64_t)>& written)
+{
+    // A ring of buffers: the copier fills one (a copy, then the checksum of the copy)
+    // while this thread hands the one before to the system, and fills none again before
+    // its bytes were written.
+    struct Free {
+        void operator()(char* memory) const { std::free(memory); }
+    };
+    const std::unique_ptr<char, Free> ring(static_cast<char*>(std::aligned_alloc(DirectBlock, Pieces * Piece)));
+    if (!ring)
+        throw std::bad_alloc();
+    const std::size_t count = (bytes.size() + Piece - 1) / Piece;
+    const auto slot = [&ring](std::size_t piece) { return ring.get() + piece % Pieces * Piece; };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t filled = 0;  // pieces copied and checksummed
+    std::size_t drained = 0; // pieces written
+    bool stop = false;
+    std::uint32_t checksum = checksum_;
+    std::thread copier;
+    try {
+        copier = std::thread([&] {
+            for (std::size_t piece = 0; piece < count; ++piece) {
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return stop || piece - drained < Pieces; });
+                    if (stop)
+                        return;
+                }
+                const std::string_view from = bytes.substr(piece * Piece, Piece);
+                std::memcpy(slot(piece), from.data(), from.size());
+                checksum = crc32c(checksum, std::string_view(slot(piece), from.size()));
+                {
+                    const std::lock_guard lock(mutex);
+                    filled = piece + 1;
+                }
+                changed.notify_all();
+            }
+        });
+    } catch (const std::system_error&) {
+        // No second thread to be had: one does both.
+        writeInSteps(bytes, written);
+        return;
+    }
+    try {
+        if (size_ % DirectBlock == 0 && !directRefused_)
+            setDirect(true);
+        for (std::size_t piece = 0; piece < count; ++piece) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return filled > piece; });
+            }
+            const std::size_t size = std::min(Piece, bytes.size() - piece * Piece);
+            writeChunk(std::string_view(slot(piece), size));
+            size_ += size;
+            startWriteBack();
+            {
+                const std::lock_guard lock(mutex);
+                drained = piece + 1;
+            }
+            changed.notify_all();
+            if (written && (size_ % ProgressStep < size || piece + 1 == count))
+                written(size_);
+        }
+    } catch (...) {
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        copier.join();
+        setDirect(false);
+        throw;
+    }
+    copier.join();
+    setDirect(false);
+    checksum_ = checksum;
+}
+
+void AtomicFileWriter::writeChunk(std::string_view chunk)
+{
+    while (!chunk.empty()) {
+        // Direct writes take whole blocks: a last piece that is not one goes through the
+        // page cache, and so does what follows it.
+        std::size_t length = chunk.size();
+        if (direct_) {
+            length = chunk.size() / DirectBlock * DirectBlock;
+            if (length == 0) {
+                setDirect(false);
+                length = chunk.size();
+            }
+        }
+        const ssize_t wrote = ::write(fd_, chunk.data(), length);
+        if (wrote < 0) {
+            if (errno == EINTR)
+                continue;
+            // A file system that takes no direct writes, or none of these: the rest goes
+            // through the page cache.
+            if (errno == EINVAL && direct_) {
+                setDirect(false);
+                directRefused_ = true;
+                continue;
+            }
+            fail(path_, std::strerror(errno));
+        }
+        chunk.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+}
+
+void AtomicFileWriter::setDirect(bool on)
+{
+    if (on == direct_)
+        return;
+    const int flags = ::fcntl(fd_, F_GETFL);
+    const bool changed = flags >= 0 && ::fcntl(fd_, F_SETFL, on ? flags | O_DIRECT : flags & ~O_DIRECT) == 0;
+    if (on && !changed)
+        directRefused_ = true;
+    // A descriptor that cannot be set back refuses the next unaligned write, which then
+    // fails as any write does.
+    direct_ = on && changed;
+}
+
+void AtomicFileWriter::startWriteBack()
+{
+    // What went to the page cache goes to the disk from now on, while more is written
+    // (direct writes are there already); the flush at the end waits for what is left.
+    if (size_ - writtenBack_ < WriteBackStep)
+        return;
+    if (!direct_)
+        ::sync_file_range(fd_, static_cast<off_t>(writtenBack_), static_cast<off_t>(size_ - writtenBack_),
+                          SYNC_FILE_RANGE_WRITE);
+    writtenBack_ = size_;
 }
 
 FileIdentity AtomicFileWriter::finish()

@@ -30,10 +30,13 @@ public:
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    // Appends bytes. They are handed to the system from a buffer of the writer's own,
-    // and the checksum is taken of that buffer: it covers exactly the bytes written,
-    // whatever happens to `bytes` meanwhile. `written`, when given, is told the bytes
-    // written so far, now and then.
+    // Appends bytes. They are handed to the system from buffers of the writer's own,
+    // and the checksum is taken of those buffers: it covers exactly the bytes written,
+    // whatever happens to `bytes` meanwhile. Many megabytes are copied and checksummed
+    // by a second thread while this one writes the buffer before, and go straight to
+    // the disk (O_DIRECT) where the file system takes that, else through the page
+    // cache with its write-back started as they go. `written`, when given, is told the
+    // bytes written so far, now and then, on the calling thread.
     void write(std::string_view bytes, const std::function<void(std::uint64_t written)>& written = {});
     // CRC-32C and count of the bytes written so far.
     std::uint32_t checksum() const { return checksum_; }
@@ -60,7 +63,15 @@ private:
     std::uint32_t checksum_ = 0;
     std::uint64_t size_ = 0;
     std::unique_ptr<char[]> buffer_;
+    bool direct_ = false;        // the file takes O_DIRECT writes now
+    bool directRefused_ = false; // and does not any more (or never did)
+    std::uint64_t writtenBack_ = 0; // write-back asked for the bytes before this
 
+    void writeInSteps(std::string_view bytes, const std::function<void(std::uint64_t)>& written);
+    void writeInPipeline(std::string_view bytes, const std::function<void(std::uint64_t)>& written);
+    void writeChunk(std::string_view chunk);
+    void setDirect(bool on);
+    void startWriteBack();
     void syncFolder() const;
 };
 

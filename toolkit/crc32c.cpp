@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/crc32c.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <nmmintrin.h>
@@ -120,7 +124,67 @@ __attribute__((target("sse4.2"))) std::uint32_t withInstruction(std::uint32_t cr
 }
 #endif
 
+// Multiplies two polynomials modulo the CRC's, both in the reflected order (x^0 in the
+// highest bit).
+std::uint32_t multiplyModulo(std::uint32_t a, std::uint32_t b)
+{
+    std::uint32_t product = 0;
+    for (std::uint32_t bit = 1u << 31; bit != 0; bit >>= 1) {
+        if (a & bit)
+            product ^= b;
+        b = (b & 1) ? (b >> 1) ^ Polynomial : b >> 1;
+    }
+    return product;
+}
+
+// x^(8n) modulo the CRC's polynomial: what n zero bytes do to the register.
+std::uint32_t zeroBytes(std::uint64_t n)
+{
+    std::uint32_t power = 1u << 31; // x^0
+    std::uint32_t square = 1u << 23; // x^8, one byte; squared as n is read bit by bit
+    for (; n != 0; n >>= 1) {
+        if (n & 1)
+            power = multiplyModulo(power, square);
+        square = multiplyModulo(square, square);
+    }
+    return power;
+}
+
 } // namespace
+
+std::uint32_t crc32cCombine(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength)
+{
+    return multiplyModulo(zeroBytes(secondLength), first) ^ second;
+}
+
+std::uint32_t crc32cOnThreads(std::string_view bytes, unsigned threads)
+{
+    // Parts too small would cost more in threads than they save.
+    constexpr std::size_t LeastPart = 16 << 20;
+    const std::size_t most = bytes.size() / LeastPart;
+    const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(threads, most));
+    if (parts == 1)
+        return crc32c(0, bytes);
+    const std::size_t part = (bytes.size() + parts - 1) / parts;
+    std::vector<std::uint32_t> crcs(parts);
+    std::vector<std::thread> helpers;
+    std::size_t started = 1;
+    try {
+        for (; started < parts; ++started)
+            helpers.emplace_back([&crcs, bytes, part, started] { crcs[started] = crc32c(0, bytes.substr(started * part, part)); });
+    } catch (const std::system_error&) {
+        // No more threads to be had: the parts left are done here.
+    }
+    for (std::size_t i = started; i < parts; ++i)
+        crcs[i] = crc32c(0, bytes.substr(i * part, part));
+    crcs[0] = crc32c(0, bytes.substr(0, part));
+    for (std::thread& helper : helpers)
+        helper.join();
+    std::uint32_t crc = crcs[0];
+    for (std::size_t i = 1; i < parts; ++i)
+        crc = crc32cCombine(crc, crcs[i], bytes.substr(i * part, part).size());
+    return crc;
+}
 
 std::uint32_t crc32c(std::uint32_t crc, std::string_view bytes)
 {

@@ -385,6 +385,9 @@ void RecoveryJournal::copyStep()
     JournalBase base;
     {
         const std::lock_guard lock(mutex_);
+        // A snapshot taken since the copy was wanted made the file needless.
+        if (!baseToCopy_)
+            return;
         base = *baseToCopy_;
     }
     if (!copy_) {
