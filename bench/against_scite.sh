@@ -11,6 +11,7 @@
 # Usage: bench/against_scite.sh BUILD_DIR SIZE open|keys [RUNS] [KEYS]
 #   (SIZE as gen_basic.py takes it, e.g. 100M or 1G; default 5 counted runs, 20 keys)
 set -euo pipefail
+. "$(dirname "$(realpath "$0")")/x_server.sh"
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
     exec dbus-run-session -- "$0" "$@"
 fi
@@ -27,21 +28,10 @@ case $mode in
     *) echo "against_scite: the mode is open or keys" >&2; exit 2 ;;
 esac
 [ -x "${stopwatch[0]}" ] || { echo "against_scite: ${stopwatch[0]} was not built (key_to_frame needs libxcb-xtest0-dev and libxcb-damage0-dev)" >&2; exit 2; }
-# The generator is looked for as run-benchmarks.sh looks for it.
-generator=${TEMBRA_GENERATOR:-}
-dir=$(dirname "$(realpath "$0")")
-while [ -z "$generator" ] && [ -n "$dir" ]; do
-    if [ -f "$dir/shared/bench/gen_basic.py" ]; then generator=$dir/shared/bench/gen_basic.py; fi
-    [ "$dir" = / ] && break
-    dir=$(dirname "$dir")
-done
+# The generator, as run-benchmarks.sh finds it.
+find_generator
 [ -n "$generator" ] || { echo "gen_basic.py not found: set TEMBRA_GENERATOR"; exit 1; }
-work=$(mktemp -d)
-exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
-server=$!
-trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
-read -r -t 20 display <&3
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+start_x_server
 python3 "$generator" "$size" "$work/big.bas"
 declare -A results
 for run in $(seq 0 "$runs"); do

@@ -20,6 +20,7 @@
 #    the generated text one line, as long_line_text.py does, and sends End instead of
 #    Page Down)
 set -euo pipefail
+. "$(dirname "$(realpath "$0")")/x_server.sh"
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
     exec dbus-run-session -- "$0" "$@"
 fi
@@ -31,19 +32,8 @@ runs=${3:-5}
 for tool in first_frame open_to_end tembrabasic-editor; do
     [ -x "$build/$tool" ] || { echo "open_against_scite: $build/$tool was not built (open_to_end needs libxcb-xtest0-dev)" >&2; exit 2; }
 done
-generator=${TEMBRA_GENERATOR:-}
-dir=$(dirname "$(realpath "$0")")
-while [ -z "$generator" ] && [ -n "$dir" ]; do
-    if [ -f "$dir/shared/bench/gen_basic.py" ]; then generator=$dir/shared/bench/gen_basic.py; fi
-    [ "$dir" = / ] && break
-    dir=$(dirname "$dir")
-done
-work=$(mktemp -d)
-exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
-server=$!
-trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
-read -r -t 20 display <&3
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+find_generator
+start_x_server
 if [ -n "${TEMBRA_TEXT:-}" ]; then
     text=$(realpath "$TEMBRA_TEXT")
 else

@@ -6,26 +6,16 @@
 # checked against SciTE's. Runs alternate, each side going first in turn.
 # Usage: bench/replace_memory.sh BUILD_DIR SIZE [RUNS]   (default 3 runs)
 set -euo pipefail
+. "$(dirname "$(realpath "$0")")/x_server.sh"
 command -v scite >/dev/null || { echo "replace_memory: SciTE is not installed (apt install scite)" >&2; exit 2; }
 build=$(realpath "$1")
 size=$2
 runs=${3:-3}
 source=$(dirname "$(realpath "$0")")/..
-generator=${TEMBRA_GENERATOR:-}
-dir=$(dirname "$(realpath "$0")")
-while [ -z "$generator" ] && [ -n "$dir" ]; do
-    if [ -f "$dir/shared/bench/gen_basic.py" ]; then generator=$dir/shared/bench/gen_basic.py; fi
-    [ "$dir" = / ] && break
-    dir=$(dirname "$dir")
-done
+find_generator
 [ -n "$generator" ] || { echo "gen_basic.py not found: set TEMBRA_GENERATOR"; exit 1; }
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-work=$(mktemp -d)
-exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
-server=$!
-trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
-read -r -t 20 display <&3
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+start_x_server
 python3 "$generator" "$size" "$work/big.bas"
 
 # SciTE: replace, save, undo, save; its peak read once the last save is whole.

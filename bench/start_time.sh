@@ -5,6 +5,7 @@
 # programs; the first run of each is a warm-up and is not counted.
 # Usage: bench/start_time.sh BUILD_DIR [RUNS]   (default 9 counted runs each)
 set -euo pipefail
+. "$(dirname "$(realpath "$0")")/x_server.sh"
 # A desktop session has a message bus; without one, Qt would start a bus of its own for
 # each program.
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
@@ -13,12 +14,7 @@ fi
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 build=$1
 runs=${2:-9}
-work=$(mktemp -d)
-exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
-server=$!
-trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
-read -r -t 20 display <&3
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+start_x_server
 declare -A results
 for run in $(seq 0 "$runs"); do
     for who in ours bare; do
