@@ -11,6 +11,7 @@
 #include "toolkit/displayable_text.h"
 #include "toolkit/failure.h"
 #include "toolkit/line_lengths.h"
+#include "toolkit/whole_lines.h"
 #include "toolkit/file_bytes.h"
 
 #include <QTimer>
@@ -34,6 +35,9 @@ constexpr std::size_t LoadAhead = 8;
 // What a large file shows at once while the rest of it loads: many screens of ordinary
 // lines, and of a single long line as much as lays out in a few tens of milliseconds.
 constexpr std::size_t PreviewBytes = 64 << 10;
+// How much of the text the preview grows to as it arrives: enough to read and scroll a
+// long way while the rest loads, little beside the text being loaded.
+constexpr std::size_t PreviewLimit = 8 << 20;
 // How long the load waits for the preview to be drawn when no drawing comes (a window
 // that is not shown yet).
 constexpr int PreviewDrawWait = 200;
@@ -186,6 +190,8 @@ struct Document::Work {
     std::unique_ptr<SourceEditor::BackgroundLoad> load;
     std::uint32_t checksum = 0;
     LineLengths lines;
+    // What more of the text the preview shows as it arrives, while one shows.
+    std::optional<WholeLines> preview;
     // A save.
     std::string path;
     std::unique_ptr<SourceEditor::FrozenText> frozen;
@@ -422,7 +428,9 @@ void Document::open(const std::string& path, Continuation then)
     // The first screens at once, with how far the load got; a file whose start cannot be
     // read shows none and fails as the load reads it.
     try {
-        editor_->beginPreview(readFileStart(path, PreviewBytes));
+        const std::string start = readFileStart(path, PreviewBytes);
+        editor_->beginPreview(start, work_->file->size());
+        work_->preview.emplace(start.size(), PreviewLimit, PreviewBytes);
     } catch (const Failure&) {
     }
     showBusyNow();
@@ -502,8 +510,9 @@ void Document::loadInBackground(std::function<std::size_t(char*, std::size_t)> n
         return;
     }
     SourceEditor::BackgroundLoad* load = work_->load.get();
+    const bool growing = work_->preview.has_value();
     runStep(
-        [this, load, next = std::move(next), failure] {
+        [this, load, growing, number = workNumber_, next = std::move(next), failure] {
             // Two threads: this one hands the blocks to Scintilla, which counts their
             // lines; another one reads the next blocks meanwhile (and checks them).
             BlockPipe pipe(LoadAhead, LoadBlock);
@@ -525,14 +534,26 @@ void Document::loadInBackground(std::function<std::size_t(char*, std::size_t)> n
                 pipe.close();
             });
             bool noMemory = false;
+            std::size_t at = 0; // where the block starts in the text
             while (!cancelled_) {
                 const auto [block, length] = pipe.next();
                 if (!block)
                     break;
-                if (!load->add(std::string_view(block->data(), length))) {
+                const std::string_view piece(block->data(), length);
+                // The preview's share of the text goes to the window's thread as it is.
+                if (growing && at < PreviewLimit)
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, number, at, more = std::string(piece.substr(0, std::min<std::size_t>(length, PreviewLimit - at)))] {
+                            if (work_ && workNumber_ == number && !cancelled_)
+                                growPreview(at, more);
+                        },
+                        Qt::QueuedConnection);
+                if (!load->add(piece)) {
                     noMemory = true;
                     break;
                 }
+                at += length;
                 done_ += length;
                 pipe.taken(block);
             }
@@ -551,6 +572,16 @@ void Document::loadInBackground(std::function<std::size_t(char*, std::size_t)> n
             editor_->finishBackgroundLoad(std::move(work_->load));
             loaded();
         });
+}
+
+void Document::growPreview(std::uint64_t at, std::string_view piece)
+{
+    // By whole lines: the line cut at the end of the first part is finished once, and
+    // no line shown is laid out again and again as it grows (a single long line would
+    // be, at every block); a line longer than the first part stops it.
+    if (!work_->preview || work_->preview->ended())
+        return;
+    editor_->extendPreview(work_->preview->take(at, piece));
 }
 
 void Document::becomeOpenedFile(const std::string& path, const FileIdentity& identity, std::uint32_t checksum)

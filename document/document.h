@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 class AbandonedJournal;
@@ -172,6 +173,8 @@ private:
     void openAtOnce(const std::string& path);
     // Runs `next` (a step of the work under way) once the editor drew the preview.
     void afterPreviewDrawn(std::function<void()> next);
+    // The piece of the text at `at`, as the load took it: what of it the preview shows.
+    void growPreview(std::uint64_t at, std::string_view piece);
     void becomeOpenedFile(const std::string& path, const FileIdentity& identity, std::uint32_t checksum);
     void takeRecoveredWork(AbandonedJournal journal, const RecoveredWork& work);
     // The save's steps after the writing: the text is checked against what was

@@ -255,7 +255,7 @@ void SourceEditor::setEditorFont(const QFont& font)
 
 void SourceEditor::updateLineNumberWidth(bool force)
 {
-    long lines = SendScintilla(SCI_GETLINECOUNT);
+    long lines = std::max(SendScintilla(SCI_GETLINECOUNT), kept_.document ? previewLinesExpected_ : 0L);
     int digits = 0;
     for (; lines > 0; lines /= 10)
         ++digits;
@@ -386,7 +386,7 @@ void SourceEditor::finishBackgroundLoad(std::unique_ptr<BackgroundLoad> load)
         SendScintilla(SCI_SETFIRSTVISIBLELINE, topLine);
 }
 
-void SourceEditor::beginPreview(std::string_view bytes)
+void SourceEditor::beginPreview(std::string_view bytes, std::uint64_t wholeLength)
 {
     checkNotFrozen();
     reportEdits();
@@ -412,8 +412,28 @@ void SourceEditor::beginPreview(std::string_view bytes)
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
     SendScintilla(SCI_SETREADONLY, 1);
     loading_ = false;
+    // As many lines as the start has for its length, in the whole text.
+    const double lines = static_cast<double>(SendScintilla(SCI_GETLINECOUNT));
+    const double expected = bytes.empty() ? 0 : lines * static_cast<double>(wholeLength) / static_cast<double>(bytes.size());
+    previewLinesExpected_ = static_cast<long>(std::min(expected, 1e15));
     updateLineNumberWidth();
     folding_->textReplaced();
+}
+
+void SourceEditor::extendPreview(std::string_view bytes)
+{
+    if (!kept_.document || bytes.empty())
+        return;
+    // Appended where nothing edits, so the caret, the selection and the scroll position
+    // stay; the folds are read on from the lines that were last.
+    const long lastLine = SendScintilla(SCI_GETLINECOUNT) - 1;
+    loading_ = true;
+    SendScintilla(SCI_SETREADONLY, 0);
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
+    SendScintilla(SCI_SETREADONLY, 1);
+    loading_ = false;
+    updateLineNumberWidth();
+    folding_->linesChanged(lastLine, SendScintilla(SCI_GETLINECOUNT) - 1 - lastLine);
 }
 
 void SourceEditor::endPreview()

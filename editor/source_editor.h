@@ -14,6 +14,7 @@
 #include <QRect>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -84,7 +85,12 @@ public:
     // coloured and read by screen readers as any text is. The text it stands in for is
     // put aside with its caret, selection and scroll position: finishBackgroundLoad
     // forgets it, endPreview brings it back as it was (but for its folds, which open).
-    void beginPreview(std::string_view bytes);
+    // The line numbers take the room the whole text of `wholeLength` bytes will likely
+    // need, so that the text does not move sideways as more of it shows.
+    void beginPreview(std::string_view bytes, std::uint64_t wholeLength);
+    // More of the text as it arrives, after what the preview shows; the view stays where
+    // it is. Nothing happens when no preview shows.
+    void extendPreview(std::string_view bytes);
     void endPreview();
     bool isPreviewing() const { return kept_.document != nullptr; }
     // Removes all text, bars and undo history; the text is not modified.
@@ -422,6 +428,7 @@ private:
     Place reportedCaret_; // where caretMoved last said the caret was
     std::array<long, 2> boldPositions_{-1, -1};
     int lineNumberDigits_ = 0;
+    long previewLinesExpected_ = 0; // while a preview shows: the whole text's, estimated
     int errorMessageStyles_ = 0; // the first style of the error messages under lines
     // The error marks by their marker handles (which follow their lines), and what they say.
     std::vector<std::pair<int, std::string>> errorMarks_;

@@ -34,6 +34,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <set>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -821,7 +822,8 @@ private slots:
     }
 
     // A file of 300 MB shows its first screens at once, coloured, read-only, with how far
-    // the load got, read by screen readers, and may be scrolled while the rest loads; what is typed meanwhile
+    // the load got, read by screen readers, and may be scrolled while the rest loads (more
+    // of it shows as it arrives, far past the first screens); what is typed meanwhile
     // (a key that takes one back too) goes into the loaded text in the order it came. A
     // load given up then brings back the text that was open, edited, with its caret.
     void largeFilesShowTheirStartWhileTheyLoad()
@@ -844,8 +846,12 @@ private slots:
             bool coloured = false;
             bool scrolled = false;
             bool readable = false; // screen readers read what shows
+            std::size_t mostShown = 0;
+            bool scrolledFar = false; // to a line past the first megabyte
+            std::set<int> numberWidths; // in digits: the text does not move sideways as more shows
             int bursts = 0;
         };
+        const long firstMegabyteLines = large.left(1 << 20).count('\n');
         const QList<QList<QPair<int, QString>>> bursts = {
             {{0, QStringLiteral("ab")}}, {{0, QStringLiteral("cd")}, {Qt::Key_Backspace, QString()}}, {{0, QStringLiteral("e")}}};
         for (const bool giveUp : {true, false}) {
@@ -859,6 +865,13 @@ private slots:
                 seen.startShown = seen.startShown && !shown.empty() && large.startsWith(QByteArray::fromStdString(shown)) &&
                                   editor()->isReadOnly() && ui(form()).currentFile() == first;
                 seen.barShown = seen.barShown && bar->isVisible();
+                seen.mostShown = std::max(seen.mostShown, shown.size());
+                if (editor()->isReadOnly())
+                    seen.numberWidths.insert(editor()->lineNumberDigits());
+                if (editor()->isReadOnly() && shown.size() > (2 << 20) && !seen.scrolledFar) {
+                    editor()->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, firstMegabyteLines + 100);
+                    seen.scrolledFar = editor()->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE) > firstMegabyteLines;
+                }
                 editor()->viewport()->repaint();
                 // Keywords and strings coloured: styles other than the plain one.
                 for (long at = 0; at < 200 && !seen.coloured; ++at)
@@ -911,6 +924,9 @@ private slots:
                 continue;
             }
             QCOMPARE(ui(form()).currentFile(), path);
+            QVERIFY2(seen.mostShown > (7 << 20), std::to_string(seen.mostShown).c_str());
+            QVERIFY(seen.scrolledFar);
+            QCOMPARE(seen.numberWidths.size(), std::size_t(1));
             const QByteArray loaded = QByteArray::fromStdString(editor()->textBytes());
             QCOMPARE(loaded.size(), large.size() + 4);
             QVERIFY(loaded == "abce" + large);

@@ -16,6 +16,7 @@
 #include "toolkit/file_bytes.h"
 #include "toolkit/folders.h"
 #include "toolkit/text_edits.h"
+#include "toolkit/whole_lines.h"
 #include "toolkit/window_placement.h"
 #include "tools/error_places.h"
 #include "tools/interpreters.h"
@@ -438,6 +439,47 @@ private slots:
                                          std::size_t(32 << 20) + 1, all.size()})
             for (const unsigned threads : {1u, 2u, 3u, 4u, 7u})
                 QCOMPARE(crc32cOnThreads(all.substr(0, length), threads), crc32c(0, all.substr(0, length)));
+    }
+
+    // The start of a text that comes in pieces, handed on in whole lines from where the
+    // part handed on before ends, up to a limit; a line that runs on too long ends it.
+    void textComesInWholeLines_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("handedOn");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("longestRest");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("the unfinished line waits") << QByteArray("ab\ncd\nef") << 0 << 100 << 10 << QByteArray("ab\ncd\n") << false;
+        QTest::newRow("from the middle of a line") << QByteArray("ab\ncd\nef\n") << 4 << 100 << 10 << QByteArray("d\nef\n") << false;
+        QTest::newRow("cut at the limit") << QByteArray("aa\nbb\ncc\ndd\n") << 0 << 7 << 10 << QByteArray("aa\nbb\n") << true;
+        QTest::newRow("limit at a line end") << QByteArray("aa\nbb\ncc\n") << 0 << 6 << 10 << QByteArray("aa\nbb\n") << true;
+        QTest::newRow("a line too long") << QByteArray("a\n" + QByteArray(20, 'x') + "\nyy\n") << 0 << 100 << 10 << QByteArray("a\n") << true;
+        QTest::newRow("carriage returns") << QByteArray("a\rb\r\nc") << 0 << 100 << 10 << QByteArray("a\rb\r\n") << false;
+        QTest::newRow("handed on already") << QByteArray("aa\nbb\n") << 6 << 6 << 10 << QByteArray() << true;
+    }
+
+    void textComesInWholeLines()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, handedOn);
+        QFETCH(int, limit);
+        QFETCH(int, longestRest);
+        QFETCH(QByteArray, expected);
+        QFETCH(bool, ended);
+        const std::string_view all(text.constData(), static_cast<std::size_t>(text.size()));
+        for (const std::size_t size : {std::size_t(1), std::size_t(2), std::size_t(3), all.size()}) {
+            WholeLines lines(handedOn, limit, longestRest);
+            QByteArray given;
+            for (std::size_t at = 0; at < all.size(); at += size) {
+                const std::string taken = lines.take(at, all.substr(at, size));
+                QVERIFY(taken.empty() || taken.back() == '\n' || taken.back() == '\r');
+                given += QByteArray::fromStdString(taken);
+            }
+            QCOMPARE(given, expected);
+            QCOMPARE(lines.ended(), ended);
+        }
     }
 
     // A program's terminal output as a transcript: the same whether it comes whole or a
