@@ -317,7 +317,7 @@ private slots:
             static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
         });
         // The run F5 starts may take long enough for its Stop box, which closes at its end.
-        answerer.then([](QWidget* box) { QTest::qWaitFor([box] { return !box->isVisible(); }, 9000); });
+        answerer.then([](QWidget* box) { QVERIFY(QTest::qWaitFor([box] { return !box->isVisible(); }, 9000)); });
         QTest::keyClick(input(), Qt::Key_F5);
         QTRY_VERIFY(!form().toolRunning());
         QCOMPARE(answerer.seen.front().text, QStringLiteral("talk.bas is still running. Stop it and start again?"));
