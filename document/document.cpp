@@ -37,7 +37,7 @@ constexpr std::size_t LoadAhead = 8;
 constexpr std::size_t PreviewBytes = 64 << 10;
 // How much of the text the preview grows to as it arrives: enough to read and scroll a
 // long way while the rest loads, little beside the text being loaded.
-constexpr std::size_t PreviewLimit = 8 << 20;
+constexpr std::size_t PreviewLimit = 4 << 20;
 // How long the load waits for the preview to be drawn when no drawing comes (a window
 // that is not shown yet).
 constexpr int PreviewDrawWait = 200;
@@ -429,7 +429,7 @@ void Document::open(const std::string& path, Continuation then)
     // read shows none and fails as the load reads it.
     try {
         const std::string start = readFileStart(path, PreviewBytes);
-        editor_->beginPreview(start, work_->file->size());
+        editor_->beginPreview(start, work_->file->size(), std::min<std::uint64_t>(work_->file->size(), PreviewLimit));
         work_->preview.emplace(start.size(), PreviewLimit, PreviewBytes);
     } catch (const Failure&) {
     }

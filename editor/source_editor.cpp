@@ -386,7 +386,7 @@ void SourceEditor::finishBackgroundLoad(std::unique_ptr<BackgroundLoad> load)
         SendScintilla(SCI_SETFIRSTVISIBLELINE, topLine);
 }
 
-void SourceEditor::beginPreview(std::string_view bytes, std::uint64_t wholeLength)
+void SourceEditor::beginPreview(std::string_view bytes, std::uint64_t wholeLength, std::size_t growsTo)
 {
     checkNotFrozen();
     reportEdits();
@@ -409,6 +409,7 @@ void SourceEditor::beginPreview(std::string_view bytes, std::uint64_t wholeLengt
     emit documentReplaced();
     loading_ = true;
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(std::max(bytes.size(), growsTo)));
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
     SendScintilla(SCI_SETREADONLY, 1);
     loading_ = false;
@@ -425,15 +426,13 @@ void SourceEditor::extendPreview(std::string_view bytes)
     if (!kept_.document || bytes.empty())
         return;
     // Appended where nothing edits, so the caret, the selection and the scroll position
-    // stay; the folds are read on from the lines that were last.
-    const long lastLine = SendScintilla(SCI_GETLINECOUNT) - 1;
+    // stay.
     loading_ = true;
     SendScintilla(SCI_SETREADONLY, 0);
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
     SendScintilla(SCI_SETREADONLY, 1);
     loading_ = false;
     updateLineNumberWidth();
-    folding_->linesChanged(lastLine, SendScintilla(SCI_GETLINECOUNT) - 1 - lastLine);
 }
 
 void SourceEditor::endPreview()

@@ -86,10 +86,12 @@ public:
     // put aside with its caret, selection and scroll position: finishBackgroundLoad
     // forgets it, endPreview brings it back as it was (but for its folds, which open).
     // The line numbers take the room the whole text of `wholeLength` bytes will likely
-    // need, so that the text does not move sideways as more of it shows.
-    void beginPreview(std::string_view bytes, std::uint64_t wholeLength);
+    // need, so that the text does not move sideways as more of it shows; room for
+    // `growsTo` bytes is taken at once.
+    void beginPreview(std::string_view bytes, std::uint64_t wholeLength, std::size_t growsTo);
     // More of the text as it arrives, after what the preview shows; the view stays where
-    // it is. Nothing happens when no preview shows.
+    // it is. Nothing happens when no preview shows. Its folds are not read: the preview
+    // is only read, and goes with the load.
     void extendPreview(std::string_view bytes);
     void endPreview();
     bool isPreviewing() const { return kept_.document != nullptr; }

@@ -924,7 +924,7 @@ private slots:
                 continue;
             }
             QCOMPARE(ui(form()).currentFile(), path);
-            QVERIFY2(seen.mostShown > (7 << 20), std::to_string(seen.mostShown).c_str());
+            QVERIFY2(seen.mostShown > (3 << 20), std::to_string(seen.mostShown).c_str());
             QVERIFY(seen.scrolledFar);
             QCOMPARE(seen.numberWidths.size(), std::size_t(1));
             const QByteArray loaded = QByteArray::fromStdString(editor()->textBytes());
