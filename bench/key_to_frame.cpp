@@ -11,6 +11,7 @@
 // Usage: key_to_frame [--keys N] [--interval MS] PROGRAM [ARGUMENTS...]
 // Prints: ctrl_end_ms=... keys_ms=K1,K2,... cpu_ms=...
 
+#include "x_keys.h"
 #include "x_window.h"
 
 #include <xcb/damage.h>
@@ -29,29 +30,6 @@ namespace {
 
 xcb_connection_t* connection;
 uint8_t damage_event;
-
-// The first key code that gives the key symbol with no modifier.
-xcb_keycode_t keycode_of(uint32_t keysym)
-{
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const int count = setup->max_keycode - setup->min_keycode + 1;
-    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
-        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), NULL);
-    if (!map)
-        return 0;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
-    xcb_keycode_t found = 0;
-    for (int i = 0; i < count && !found; ++i)
-        if (syms[i * map->keysyms_per_keycode] == keysym)
-            found = static_cast<xcb_keycode_t>(setup->min_keycode + i);
-    free(map);
-    return found;
-}
-
-void press(xcb_keycode_t code, bool down)
-{
-    xcb_test_fake_input(connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-}
 
 // Waits for the next drawing in the window, until the deadline; its time, or -1.
 double next_damage(double deadline)
@@ -124,7 +102,7 @@ int main(int argc, char** argv)
     }
     damage_event = damage->first_event;
     free(xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1), NULL));
-    const xcb_keycode_t control = keycode_of(0xffe3), end = keycode_of(0xff57), letter = keycode_of('x');
+    const xcb_keycode_t control = keycode_of(connection, 0xffe3), end = keycode_of(connection, 0xff57), letter = keycode_of(connection, 'x');
     if (!control || !end || !letter) {
         fprintf(stderr, "key_to_frame: the keyboard map lacks Control_L, End or x\n");
         return 2;
@@ -150,10 +128,10 @@ int main(int argc, char** argv)
         xcb_flush(connection);
         wait_still(300, 120000);
 
-        press(control, true);
-        press(end, true);
-        press(end, false);
-        press(control, false);
+        press(connection, control, true);
+        press(connection, end, true);
+        press(connection, end, false);
+        press(connection, control, false);
         drain();
         const double sent = now_ms();
         xcb_flush(connection);
@@ -164,8 +142,8 @@ int main(int argc, char** argv)
         for (int k = 0; k < keys && !failed; ++k) {
             usleep(interval * 1000);
             drain();
-            press(letter, true);
-            press(letter, false);
+            press(connection, letter, true);
+            press(connection, letter, false);
             const double at = now_ms();
             xcb_flush(connection);
             const double answer = next_damage(at + 10000);

@@ -14,6 +14,7 @@
 // Usage: open_to_end [--page | --line-end] PROGRAM [ARGUMENTS...]
 // Prints: mapped_ms=... first_ms=... [page_ms=...] cpu_ms=... max_rss_mib=...
 
+#include "x_keys.h"
 #include "x_window.h"
 
 #include <xcb/xcb.h>
@@ -27,28 +28,6 @@
 namespace {
 
 xcb_connection_t* connection;
-
-xcb_keycode_t keycode_of(uint32_t keysym)
-{
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const int count = setup->max_keycode - setup->min_keycode + 1;
-    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
-        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), NULL);
-    if (!map)
-        return 0;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
-    xcb_keycode_t found = 0;
-    for (int i = 0; i < count && !found; ++i)
-        if (syms[i * map->keysyms_per_keycode] == keysym)
-            found = static_cast<xcb_keycode_t>(setup->min_keycode + i);
-    free(map);
-    return found;
-}
-
-void press(xcb_keycode_t code, bool down)
-{
-    xcb_test_fake_input(connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-}
 
 // The pixels of the band text_drawn looks at.
 std::vector<uint32_t> band(xcb_window_t window)
@@ -94,7 +73,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "open_to_end: no X server\n");
         return 2;
     }
-    const xcb_keycode_t pageDown = keycode_of(key);
+    const xcb_keycode_t pageDown = keycode_of(connection, key);
     if (page && !pageDown) {
         fprintf(stderr, "open_to_end: the keyboard map lacks Page Down or End\n");
         return 2;
@@ -113,8 +92,8 @@ int main(int argc, char** argv)
     if (page && first >= 0) {
         const std::vector<uint32_t> firstScreen = band(window);
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
-        press(pageDown, true);
-        press(pageDown, false);
+        press(connection, pageDown, true);
+        press(connection, pageDown, false);
         xcb_flush(connection);
         while (now_ms() - started.start < limit) {
             const std::vector<uint32_t> now = band(window);
