@@ -4,23 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-// Where the first line end (LF or CR) at or after `from` is; npos when none.
-std::size_t lineEndAfter(std::string_view text, std::size_t from)
-{
-    const char* start = text.data() + from;
-    const std::size_t length = text.size() - from;
-    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', length));
-    const std::size_t before = lf ? static_cast<std::size_t>(lf - start) : length;
-    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', before));
-    if (cr)
-        return from + static_cast<std::size_t>(cr - start);
-    return lf ? from + before : std::string_view::npos;
-}
-
-} // namespace
-
 WholeLines::WholeLines(std::uint64_t handedOn, std::uint64_t limit, std::size_t longestRest)
     : next_(handedOn), limit_(limit), longestRest_(longestRest), ended_(handedOn >= limit)
 {
@@ -36,17 +19,27 @@ std::string WholeLines::take(std::uint64_t at, std::string_view piece)
     rest_.append(piece.substr(static_cast<std::size_t>(next_ - at), static_cast<std::size_t>(to - next_)));
     next_ = to;
     // Whole lines up to the first one too long, if any; the rest of the last line waits.
+    // Line feeds are looked for first, and carriage returns only between two of them, so
+    // that every byte is looked at no more than twice whatever the line ends.
+    const char* const bytes = rest_.data();
     std::size_t handed = 0;
-    for (std::size_t from = 0;;) {
-        const std::size_t lineEnd = lineEndAfter(rest_, from);
-        const std::size_t length = (lineEnd == std::string::npos ? rest_.size() : lineEnd) - from;
-        if (length > longestRest_) {
-            ended_ = true;
-            break;
+    for (std::size_t from = 0; !ended_;) {
+        const auto* lf = static_cast<const char*>(std::memchr(bytes + from, '\n', rest_.size() - from));
+        const std::size_t feed = lf ? static_cast<std::size_t>(lf - bytes) : rest_.size();
+        for (std::size_t line = from;;) {
+            const auto* cr = static_cast<const char*>(std::memchr(bytes + line, '\r', feed - line));
+            const std::size_t lineEnd = cr ? static_cast<std::size_t>(cr - bytes) : feed;
+            if (lineEnd - line > longestRest_) {
+                ended_ = true;
+                break;
+            }
+            if (!cr)
+                break;
+            line = handed = lineEnd + 1;
         }
-        if (lineEnd == std::string::npos)
+        if (ended_ || !lf)
             break;
-        from = handed = lineEnd + 1;
+        from = handed = feed + 1;
     }
     std::string lines = rest_.substr(0, handed);
     rest_.erase(0, handed);
