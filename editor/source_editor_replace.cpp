@@ -83,36 +83,12 @@ void SourceEditor::makeManyEdits(long offset, const TextEdits& edits, bool byUnd
     const long to = offset + static_cast<long>(edits.end());
     const long firstLine = SendScintilla(SCI_LINEFROMPOSITION, from);
     const long lastLine = SendScintilla(SCI_LINEFROMPOSITION, to);
-    // The lines the edits are on, counted from the first: line ends are counted between
-    // one edit and the next, a stretch of the text at a time.
+    // The lines the edits are on, in order, each once (the text is still as before them).
     std::vector<long> editLines;
     {
-        long line = firstLine;
-        long counted = from;
         TextEdits::Reader reader = edits.reader();
         for (TextEdits::Edit edit; reader.next(edit);) {
-            const long at = offset + static_cast<long>(edit.position);
-            while (counted < at) {
-                const long stretchEnd = std::min(at, counted + static_cast<long>(StretchBytes));
-                const std::string_view stretch = rangeBytes(counted, stretchEnd);
-                if (stretch.find('\r') == std::string_view::npos) {
-                    line += std::count(stretch.begin(), stretch.end(), '\n');
-                    counted = stretchEnd;
-                    continue;
-                }
-                for (std::size_t i = 0; i < stretch.size(); ++i) {
-                    const char c = stretch[i];
-                    if (c == '\n')
-                        ++line;
-                    else if (c == '\r') {
-                        // A CR LF counts once, at its LF.
-                        const long next = counted + static_cast<long>(i) + 1;
-                        if (next >= SendScintilla(SCI_GETLENGTH) || SendScintilla(SCI_GETCHARAT, next) != '\n')
-                            ++line;
-                    }
-                }
-                counted = stretchEnd;
-            }
+            const long line = SendScintilla(SCI_LINEFROMPOSITION, offset + static_cast<long>(edit.position));
             if (editLines.empty() || editLines.back() != line)
                 editLines.push_back(line);
         }
