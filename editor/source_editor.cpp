@@ -339,19 +339,13 @@ std::unique_ptr<SourceEditor::BackgroundLoad> SourceEditor::startBackgroundLoad(
     // Making it, Scintilla gives the view a fresh record of which lines show (as if its
     // text had one line, which then cannot be scrolled): the view takes its document
     // anew, where it was, its folds open.
-    const Place anchor = anchorPlace();
-    const Place caret = caretPlace();
-    const SelectionMode mode = activeSelectionMode();
-    const long topLine = SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE));
-    const long xOffset = SendScintilla(SCI_GETXOFFSET);
+    const ViewPlace place = viewPlace();
     void* document = reinterpret_cast<void*>(SendScintilla(SCI_GETDOCPOINTER));
     SendScintilla(SCI_ADDREFDOCUMENT, 0UL, document);
     SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
     folding_->textReplaced();
-    selectRange(mode, anchor, caret);
-    SendScintilla(SCI_SETFIRSTVISIBLELINE, topLine);
-    SendScintilla(SCI_SETXOFFSET, xOffset);
+    showViewPlace(place);
     return load;
 }
 
@@ -391,11 +385,7 @@ void SourceEditor::beginPreview(std::string_view bytes, std::uint64_t wholeLengt
     checkNotFrozen();
     reportEdits();
     if (!kept_.document) {
-        kept_.anchor = anchorPlace();
-        kept_.caret = caretPlace();
-        kept_.mode = activeSelectionMode();
-        kept_.firstLine = SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE));
-        kept_.xOffset = SendScintilla(SCI_GETXOFFSET);
+        kept_.view = viewPlace();
         kept_.document = reinterpret_cast<void*>(SendScintilla(SCI_GETDOCPOINTER));
         SendScintilla(SCI_ADDREFDOCUMENT, 0UL, kept_.document);
     }
@@ -419,6 +409,19 @@ void SourceEditor::beginPreview(std::string_view bytes, std::uint64_t wholeLengt
     previewLinesExpected_ = static_cast<long>(std::min(expected, 1e15));
     updateLineNumberWidth();
     folding_->textReplaced();
+}
+
+SourceEditor::ViewPlace SourceEditor::viewPlace() const
+{
+    return {anchorPlace(), caretPlace(), activeSelectionMode(),
+            SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE)), SendScintilla(SCI_GETXOFFSET)};
+}
+
+void SourceEditor::showViewPlace(const ViewPlace& place)
+{
+    selectRange(place.mode, place.anchor, place.caret);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, SendScintilla(SCI_VISIBLEFROMDOCLINE, place.firstLine));
+    SendScintilla(SCI_SETXOFFSET, place.xOffset);
 }
 
 void SourceEditor::extendPreview(std::string_view bytes)
@@ -445,9 +448,7 @@ void SourceEditor::endPreview()
     emit documentReplaced();
     // The view's folds went with the switch: every line shows, and is read again.
     folding_->textReplaced();
-    selectRange(kept_.mode, kept_.anchor, kept_.caret);
-    SendScintilla(SCI_SETFIRSTVISIBLELINE, SendScintilla(SCI_VISIBLEFROMDOCLINE, kept_.firstLine));
-    SendScintilla(SCI_SETXOFFSET, kept_.xOffset);
+    showViewPlace(kept_.view);
     updateLineNumberWidth();
     viewport()->update();
 }

@@ -398,14 +398,20 @@ private:
     std::array<long, 10> bookmarkColumns_{};
 
     bool loading_ = false;
-    // The text put aside while a preview shows.
-    struct KeptDocument {
-        void* document = nullptr; // a reference held
+    // Where the view stands in its text: the selection and the scroll position.
+    struct ViewPlace {
         Place anchor;
         Place caret;
         SelectionMode mode = SelectionMode::Normal;
         long firstLine = 0; // the document line at the top of the view
         long xOffset = 0;
+    };
+    ViewPlace viewPlace() const;
+    void showViewPlace(const ViewPlace& place);
+    // The text put aside while a preview shows.
+    struct KeptDocument {
+        void* document = nullptr; // a reference held
+        ViewPlace view;
     };
     KeptDocument kept_;
     int frozen_ = 0; // FrozenText alive
