@@ -12,11 +12,8 @@
 #   (SIZE as gen_basic.py takes it, e.g. 100M or 1G; default 5 counted runs, 20 keys)
 set -euo pipefail
 . "$(dirname "$(realpath "$0")")/x_server.sh"
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
-    exec dbus-run-session -- "$0" "$@"
-fi
-command -v scite >/dev/null || { echo "against_scite: SciTE is not installed (apt install scite)" >&2; exit 2; }
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+in_session_bus "$@"
+need_scite
 build=$(realpath "$1")
 size=$2
 mode=$3

@@ -21,11 +21,8 @@
 #    Page Down)
 set -euo pipefail
 . "$(dirname "$(realpath "$0")")/x_server.sh"
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
-    exec dbus-run-session -- "$0" "$@"
-fi
-command -v scite >/dev/null || { echo "open_against_scite: SciTE is not installed (apt install scite)" >&2; exit 2; }
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+in_session_bus "$@"
+need_scite
 build=$(realpath "$1")
 size=$2
 runs=${3:-5}

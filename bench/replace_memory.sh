@@ -7,7 +7,7 @@
 # Usage: bench/replace_memory.sh BUILD_DIR SIZE [RUNS]   (default 3 runs)
 set -euo pipefail
 . "$(dirname "$(realpath "$0")")/x_server.sh"
-command -v scite >/dev/null || { echo "replace_memory: SciTE is not installed (apt install scite)" >&2; exit 2; }
+need_scite
 build=$(realpath "$1")
 size=$2
 runs=${3:-3}

@@ -6,12 +6,7 @@
 # Usage: bench/start_time.sh BUILD_DIR [RUNS]   (default 9 counted runs each)
 set -euo pipefail
 . "$(dirname "$(realpath "$0")")/x_server.sh"
-# A desktop session has a message bus; without one, Qt would start a bus of its own for
-# each program.
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
-    exec dbus-run-session -- "$0" "$@"
-fi
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+in_session_bus "$@"
 build=$1
 runs=${2:-9}
 start_x_server

@@ -24,3 +24,18 @@ start_x_server() {
     read -r -t 20 display <&3
     export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
 }
+
+# Runs the script again inside a message bus of its own when it has none, as a desktop
+# session would give it (without one, Qt starts a bus of its own for each program), and
+# gives it a runtime folder. Called with the script's arguments.
+in_session_bus() {
+    if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+        exec dbus-run-session -- "$0" "$@"
+    fi
+    export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+}
+
+# Ends the script unless SciTE, the peer, is installed.
+need_scite() {
+    command -v scite >/dev/null || { echo "$(basename "$0" .sh): SciTE is not installed (apt install scite)" >&2; exit 2; }
+}
