@@ -38,6 +38,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
@@ -143,40 +144,33 @@ int ours(const std::string& root, const char* file, const char* out)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     const double loadPeak = stepPeakMiB();
 
-    clock.start();
-    replaceAllThroughTheBox(form, QStringLiteral("PRINT"), QStringLiteral("WRITE"));
-    editor.viewport()->repaint();
-    const double replaceSeconds = clock.nsecsElapsed() / 1e9;
-    form.keepUnsavedWork();
-    const double replacePeak = stepPeakMiB();
-    const std::uint64_t afterReplace = journalBytes();
-    writeOut(out, editor.textView());
+    // A step: its time until the window drew it, its own peak once the journal kept it,
+    // and how large the journal is then.
+    struct Step {
+        double seconds;
+        double peakMiB;
+        std::uint64_t journal;
+    };
+    const auto measured = [&](const std::function<void()>& act) {
+        clock.start();
+        act();
+        editor.viewport()->repaint();
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        form.keepUnsavedWork();
+        const double peak = stepPeakMiB();
+        return Step{seconds, peak, journalBytes()};
+    };
+    const auto undo = [&] { ui(form).menuUndo->trigger(); };
 
-    clock.start();
-    ui(form).menuUndo->trigger();
-    editor.viewport()->repaint();
-    const double undoSeconds = clock.nsecsElapsed() / 1e9;
-    form.keepUnsavedWork();
-    const double undoPeak = stepPeakMiB();
-    const std::uint64_t afterUndo = journalBytes();
+    const Step replace = measured([&] { replaceAllThroughTheBox(form, QStringLiteral("PRINT"), QStringLiteral("WRITE")); });
+    writeOut(out, editor.textView());
+    const Step undone = measured(undo);
     if (crc32c(0, editor.textView()) != before)
         return 1;
-
     // Edit > Indent Blocks over the whole text, and its Undo.
-    clock.start();
-    form.findChild<QAction*>(QStringLiteral("menuIndentBlocks"))->trigger();
-    editor.viewport()->repaint();
-    const double indentSeconds = clock.nsecsElapsed() / 1e9;
-    form.keepUnsavedWork();
-    const double indentPeak = stepPeakMiB();
+    const Step indent = measured([&] { form.findChild<QAction*>(QStringLiteral("menuIndentBlocks"))->trigger(); });
     const bool indented = crc32c(0, editor.textView()) != before;
-    const std::uint64_t afterIndent = journalBytes();
-    clock.start();
-    ui(form).menuUndo->trigger();
-    editor.viewport()->repaint();
-    const double indentUndoSeconds = clock.nsecsElapsed() / 1e9;
-    form.keepUnsavedWork();
-    const double indentUndoPeak = stepPeakMiB();
+    const Step indentUndone = measured(undo);
     if (!indented || crc32c(0, editor.textView()) != before)
         return 1;
     const double fileMiB = static_cast<double>(editor.length()) / (1 << 20);
@@ -184,10 +178,11 @@ int ours(const std::string& root, const char* file, const char* out)
                 "load_s=%.2f replace_s=%.2f undo_s=%.2f journal_MiB=%.1f journal_beyond_base_MiB=%.2f "
                 "undo_journal_MiB=%.2f document_MiB=%.0f indent_peak_MiB=%.0f indent_undo_peak_MiB=%.0f indent_s=%.2f "
                 "indent_undo_s=%.2f indent_journal_MiB=%.2f\n",
-                std::max({loadPeak, replacePeak, undoPeak}), loadPeak, replacePeak, undoPeak, startMiB, loadSeconds,
-                replaceSeconds, undoSeconds, afterReplace / 1048576.0, (afterReplace - fileMiB * 1048576.0) / 1048576.0,
-                (afterUndo - afterReplace) / 1048576.0, fileMiB, indentPeak, indentUndoPeak, indentSeconds,
-                indentUndoSeconds, (afterIndent - afterUndo) / 1048576.0);
+                std::max({loadPeak, replace.peakMiB, undone.peakMiB}), loadPeak, replace.peakMiB, undone.peakMiB, startMiB,
+                loadSeconds, replace.seconds, undone.seconds, replace.journal / 1048576.0,
+                (replace.journal - fileMiB * 1048576.0) / 1048576.0, (undone.journal - replace.journal) / 1048576.0, fileMiB,
+                indent.peakMiB, indentUndone.peakMiB, indent.seconds, indentUndone.seconds,
+                (indent.journal - undone.journal) / 1048576.0);
     std::fflush(stdout);
     // The journal stays with the temporary home; nothing is asked at the end.
     std::_Exit(0);
