@@ -10,9 +10,9 @@
 #include "toolkit/crc32c.h"
 #include "toolkit/displayable_text.h"
 #include "toolkit/failure.h"
+#include "toolkit/file_bytes.h"
 #include "toolkit/line_lengths.h"
 #include "toolkit/whole_lines.h"
-#include "toolkit/file_bytes.h"
 
 #include <QTimer>
 
